@@ -1,0 +1,90 @@
+#include "chooser.h"
+#include "uithread.h"
+
+#include <QFileDialog>
+
+namespace platform {
+namespace {
+std::mutex g_hookMutex;
+ScriptedChoosers* g_hook = nullptr;
+
+QString Ask(const ChooserCall& call, QWidget* parent, bool confirmOverwrite)
+{
+    ScriptedChoosers* hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook) return hook->answer(call);
+    QString result;
+    RunOnUiThreadBlocking([&] {
+        switch (call.kind) {
+        case ChooserKind::OpenFile:
+            result = QFileDialog::getOpenFileName(parent, call.caption, call.start, call.filter);
+            break;
+        case ChooserKind::SaveFile:
+            result = QFileDialog::getSaveFileName(parent, call.caption, call.start, call.filter, nullptr,
+                                                  confirmOverwrite ? QFileDialog::Options()
+                                                                   : QFileDialog::DontConfirmOverwrite);
+            break;
+        case ChooserKind::Folder:
+            result = QFileDialog::getExistingDirectory(parent, call.caption, call.start);
+            break;
+        }
+    });
+    return result;
+}
+} // namespace
+
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter)
+{
+    return Ask({ChooserKind::OpenFile, caption, start, filter}, parent, false);
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                       bool confirmOverwrite)
+{
+    return Ask({ChooserKind::SaveFile, caption, start, filter}, parent, confirmOverwrite);
+}
+
+QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start)
+{
+    return Ask({ChooserKind::Folder, caption, start, QString()}, parent, false);
+}
+
+ScriptedChoosers::ScriptedChoosers(std::vector<QString> answers) : answers_(answers.begin(), answers.end())
+{
+    std::lock_guard lock(g_hookMutex);
+    previous_ = g_hook;
+    g_hook = this;
+}
+
+ScriptedChoosers::~ScriptedChoosers()
+{
+    std::lock_guard lock(g_hookMutex);
+    g_hook = previous_;
+}
+
+void ScriptedChoosers::push(const QString& answer)
+{
+    std::lock_guard lock(mutex_);
+    answers_.push_back(answer);
+}
+
+std::vector<ChooserCall> ScriptedChoosers::calls() const
+{
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+QString ScriptedChoosers::answer(const ChooserCall& call)
+{
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+    if (answers_.empty()) return QString();
+    QString a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// File and folder choosers (QFileDialog) behind functions with a test hook.
+// Each returns the chosen path, or an empty text when the user cancelled.
+#include <QString>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+enum class ChooserKind { OpenFile, SaveFile, Folder };
+
+struct ChooserCall {
+    ChooserKind kind;
+    QString caption;
+    QString start;    // starting folder or file
+    QString filter;   // Qt filter text, e.g. "Palettes (*.pal)"
+};
+
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+// confirmOverwrite: ask before an existing file is chosen (as Save dialogs do).
+QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                       bool confirmOverwrite = false);
+QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start);
+
+// While alive, every chooser is recorded and answered from the script; an
+// exhausted script answers "" (cancel).
+class ScriptedChoosers {
+public:
+    explicit ScriptedChoosers(std::vector<QString> answers = {});
+    ~ScriptedChoosers();
+    ScriptedChoosers(const ScriptedChoosers&) = delete;
+    ScriptedChoosers& operator=(const ScriptedChoosers&) = delete;
+
+    void push(const QString& answer);
+    std::vector<ChooserCall> calls() const;
+    QString answer(const ChooserCall& call);
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<QString> answers_;
+    std::vector<ChooserCall> calls_;
+    ScriptedChoosers* previous_;
+};
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Where the running program lives. "Zent10.ini", the default palette and the
+// help pages are found there.
+#include <string>
+
+namespace platform {
+
+// The running executable's folder with a trailing '/'.
+std::string ProgramFolder();
+// Tests point the program folder elsewhere; an empty text restores the real one.
+void SetProgramFolderForTesting(const std::string& folder);
+
+// Joins a folder and a name, adding one separator when the folder has none.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The position just after the last '/' or '\\' (0 when there is none).
+std::size_t FileNameStart(const std::string& path);
+
+} // namespace platform
