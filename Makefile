@@ -22,5 +22,14 @@ test: build
 demo: build
 	@bash tools/demo.sh $(BUILD)
 
+# Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
+# FUZZ_SECONDS on a fresh corpus folder under build-fuzz/corpus.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DZENT_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@bash tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
 	rm -rf $(BUILD) build-fuzz

@@ -24,3 +24,16 @@ function(zent_glob_tests name folder)
   file(GLOB _srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   zent_add_tests(${name} ${ARGN} SOURCES ${_srcs})
 endfunction()
+
+# zent_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, built only
+# with -DZENT_FUZZ=ON and clang (`make fuzz`). Binaries land in bin/fuzz/.
+function(zent_add_fuzzer name)
+  if(NOT ZENT_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
+endfunction()
