@@ -22,6 +22,14 @@ test: build
 demo: build
 	@bash tools/demo.sh $(BUILD)
 
+# The converter's window on a desktop (needs a display).
+gui: build
+	@$(BUILD)/bin/Zent6ToShape
+
+# Benchmarks: never part of `make test`.
+bench: build
+	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD) || exit 1; done
+
 # Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
 # FUZZ_SECONDS on a fresh corpus folder under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
