@@ -1,0 +1,485 @@
+#include "keyva/MyKeyva.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <string_view>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A line is read in pieces of at most this many bytes; a longer line gives
+// several pieces, each handled as a line of its own.
+constexpr std::size_t kMaxPiece = 32766;
+constexpr int kMaxIndex = 0x3FFF;
+
+const char* Safe(const char* s) { return s ? s : ""; }
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// Reads a leading decimal integer as "%d" does: blanks, an optional sign, at
+// least one digit; what follows is ignored. Numbers outside the int range do
+// not read (the classic scanf leaves them undefined).
+bool ReadInt(std::string_view s, int& out)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::size_t firstDigit = i;
+    long long v = 0;
+    bool overflow = false;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (!overflow) {
+            v = v * 10 + (s[i] - '0');
+            if (v > static_cast<long long>(INT_MAX) + 1) overflow = true;
+        }
+    }
+    if (i == firstDigit || overflow) return false;
+    if (negative) v = -v;
+    if (v < INT_MIN || v > INT_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// Reads a leading floating-point number as "%lf" does, always with "." as
+// the decimal point (a GUI process runs in the user's locale).
+bool ReadDouble(const std::string& s, double& out)
+{
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    double v = cLocale ? strtod_l(begin, &end, cLocale) : std::strtod(begin, &end);
+    if (end == begin) return false;
+    out = v;
+    return true;
+}
+
+// "%lf" / "%f": fixed notation with six decimals, "." as the point.
+std::string FormatFixed(double v)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return "0.000000";
+    return std::string(buf, r.ptr);
+}
+
+// Does name begin with K followed by "["?
+bool IsIndexedNameOf(const std::string& name, std::string_view K)
+{
+    return name.size() > K.size() && name.compare(0, K.size(), K) == 0 && name[K.size()] == '[';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- CMyKeyvaKey
+
+CMyKeyvaKey::CMyKeyvaKey() : index(-1) {}
+
+CMyKeyvaKey::CMyKeyvaKey(const char* keyName, const char* keyValue)
+    : name(Safe(keyName)), value(Safe(keyValue)), index(-1)
+{
+    SetIndex();
+}
+
+void CMyKeyvaKey::SetIndex()
+{
+    index = -1;
+    std::size_t a = name.find('[');
+    if (a == std::string::npos || a == 0) return;
+    std::size_t b = name.find(']', a + 1);
+    if (b == std::string::npos) return;
+    int v = 0;
+    if (ReadInt(std::string_view(name).substr(a + 1, b - a - 1), v) && v >= 0 && v <= kMaxIndex)
+        index = v;
+}
+
+// --------------------------------------------------------------- CMyKeyvaSect
+
+CMyKeyvaSect::CMyKeyvaSect(const char* sectName) : name(Safe(sectName)), flags(0) {}
+
+CMyKeyvaSect::CMyKeyvaSect(const CMyKeyvaSect& other)
+    : name(other.name),
+      keys(other.keys ? std::make_unique<std::vector<CMyKeyvaKey>>(*other.keys) : nullptr),
+      flags(other.flags)
+{
+}
+
+CMyKeyvaSect& CMyKeyvaSect::operator=(const CMyKeyvaSect& other)
+{
+    if (this != &other) {
+        name = other.name;
+        keys = other.keys ? std::make_unique<std::vector<CMyKeyvaKey>>(*other.keys) : nullptr;
+        flags = other.flags;
+    }
+    return *this;
+}
+
+int CMyKeyvaSect::AddValue(const char* keyName, const char* keyValue)
+{
+    return AddValue(std::string(Safe(keyName)), std::string(Safe(keyValue)));
+}
+
+int CMyKeyvaSect::AddValue(const std::string& keyName, const std::string& keyValue)
+{
+    if (!keys) keys = std::make_unique<std::vector<CMyKeyvaKey>>();
+    CMyKeyvaKey& k = keys->emplace_back();
+    k.name = keyName;
+    k.value = keyValue;
+    k.SetIndex();
+    return 1;
+}
+
+// ------------------------------------------------------------------- CMyKeyva
+
+CMyKeyva::CMyKeyva(const char* filePath)
+    : path(Safe(filePath)), sections(std::make_unique<std::vector<CMyKeyvaSect>>())
+{
+    Load();
+}
+
+CMyKeyva::~CMyKeyva() = default;
+
+void CMyKeyva::Load()
+{
+    if (path.empty()) return;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+
+    CMyKeyvaSect* current = nullptr;
+    auto handle = [&](std::string_view raw) {
+        std::string_view line = Trim(raw);
+        if (line.size() < 2 || line[0] == ';') return;
+        if (line[0] == '[') {
+            std::size_t close = line.find(']', 1);
+            if (close == std::string_view::npos) return;
+            sections->emplace_back();
+            current = &sections->back();
+            current->name.assign(line.substr(1, close - 1));
+            return;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || eq == 0 || !current) return;
+        current->AddValue(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    };
+
+    // Pieces end after a line feed or at kMaxPiece bytes, whichever comes
+    // first. Bytes are taken as they are, NUL included. A read error (the
+    // path is a folder, say) ends the load with what was read so far.
+    std::string piece;
+    piece.reserve(256);
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        std::size_t i = 0;
+        while (i < n) {
+            std::size_t room = kMaxPiece - piece.size();
+            std::size_t take = std::min(room, n - i);
+            const void* lf = std::memchr(buf + i, '\n', take);
+            if (lf) take = static_cast<std::size_t>(static_cast<const char*>(lf) - (buf + i)) + 1;
+            piece.append(buf + i, take);
+            i += take;
+            if (lf || piece.size() == kMaxPiece) {
+                handle(piece);
+                piece.clear();
+            }
+        }
+    }
+    if (!piece.empty()) handle(piece);
+    std::fclose(f);
+}
+
+int CMyKeyva::IsEmpty() const { return sections->empty() ? 1 : 0; }
+
+int CMyKeyva::FindSection(const char* S, CMyKeyvaSect*& out)
+{
+    out = nullptr;
+    std::string_view name(Safe(S));
+    for (CMyKeyvaSect& s : *sections) {
+        if (s.name == name) {
+            out = &s;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CMyKeyva::Find(const char* S, const char* K, CMyKeyvaSect*& sect, CMyKeyvaKey*& key)
+{
+    key = nullptr;
+    if (!FindSection(S, sect) || !sect->keys) return 0;
+    std::string_view name(Safe(K));
+    for (CMyKeyvaKey& k : *sect->keys) {
+        if (k.name == name) {
+            key = &k;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CMyKeyva::GetValue(const char* S, const char* K, std::string& out)
+{
+    out.clear();
+    CMyKeyvaSect* s;
+    CMyKeyvaKey* k;
+    if (!Find(S, K, s, k)) return 0;
+    out = k->value;
+    return 1;
+}
+
+int CMyKeyva::GetValue(const char* S, const char* K, double& out)
+{
+    CMyKeyvaSect* s;
+    CMyKeyvaKey* k;
+    if (!Find(S, K, s, k)) return 0;
+    return ReadDouble(k->value, out) ? 1 : 0;
+}
+
+int CMyKeyva::GetValue(const char* S, const char* K, float& out)
+{
+    double d = 0;
+    if (!GetValue(S, K, d)) return 0;
+    out = static_cast<float>(d);
+    return 1;
+}
+
+int CMyKeyva::GetValue(const char* S, const char* K, int& out)
+{
+    CMyKeyvaSect* s;
+    CMyKeyvaKey* k;
+    if (!Find(S, K, s, k)) return 0;
+    // Like "%d", the read stops at the first NUL of the value.
+    return ReadInt(std::string_view(k->value.c_str()), out) ? 1 : 0;
+}
+
+int CMyKeyva::SetValue(const char* S, const char* K, const std::string& v)
+{
+    CMyKeyvaSect* s;
+    CMyKeyvaKey* k;
+    if (Find(S, K, s, k)) {
+        k->value = v;
+        k->SetIndex();
+        return 1;
+    }
+    if (!s) {
+        sections->emplace_back(Safe(S));
+        s = &sections->back();
+    }
+    s->AddValue(std::string(Safe(K)), v);
+    return 1;
+}
+
+int CMyKeyva::SetValue(const char* S, const char* K, const char* v)
+{
+    return SetValue(S, K, std::string(Safe(v)));
+}
+
+int CMyKeyva::SetValue(const char* S, const char* K, const double& v)
+{
+    return SetValue(S, K, FormatFixed(v));
+}
+
+int CMyKeyva::SetValue(const char* S, const char* K, const float& v)
+{
+    return SetValue(S, K, FormatFixed(static_cast<double>(v)));
+}
+
+int CMyKeyva::SetValue(const char* S, const char* K, const int& v)
+{
+    return SetValue(S, K, std::to_string(v));
+}
+
+void CMyKeyva::DeleteKey(const char* S, const char* K)
+{
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return;
+    std::string_view name(Safe(K));
+    std::erase_if(*s->keys, [&](const CMyKeyvaKey& k) { return k.name == name; });
+}
+
+void CMyKeyva::DeleteSection(const char* S)
+{
+    std::string_view name(Safe(S));
+    auto it = std::find_if(sections->begin(), sections->end(),
+                           [&](const CMyKeyvaSect& s) { return s.name == name; });
+    if (it != sections->end()) sections->erase(it);
+}
+
+void CMyKeyva::DeleteAll() { sections->clear(); }
+
+int CMyKeyva::GetArraySize(const char* S, const char* K, int& n)
+{
+    n = 0;
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return 0;
+    std::string_view name(Safe(K));
+    for (const CMyKeyvaKey& k : *s->keys)
+        if (k.name == name) ++n;
+    return 1;
+}
+
+int CMyKeyva::GetArray(const char* S, const char* K, std::string* out)
+{
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return 0;
+    std::string_view name(Safe(K));
+    for (const CMyKeyvaKey& k : *s->keys)
+        if (k.name == name) *out++ = k.value;
+    return 1;
+}
+
+int CMyKeyva::GetArray(const char* S, const char* K, std::vector<std::string>& out)
+{
+    out.clear();
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return 0;
+    std::string_view name(Safe(K));
+    for (const CMyKeyvaKey& k : *s->keys)
+        if (k.name == name) out.push_back(k.value);
+    return 1;
+}
+
+int CMyKeyva::SetArray(const char* S, const char* K, int n, const std::string* values)
+{
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s)) {
+        sections->emplace_back(Safe(S));
+        s = &sections->back();
+    }
+    std::string name(Safe(K));
+    for (int i = 0; i < n; ++i) s->AddValue(name, values[i]);
+    return 1;
+}
+
+int CMyKeyva::SetArray(const char* S, const char* K, const std::vector<std::string>& values, bool append)
+{
+    if (!append) DeleteKey(S, K);
+    return SetArray(S, K, static_cast<int>(values.size()), values.data());
+}
+
+int CMyKeyva::GetIndexArraySize(const char* S, const char* K, int& n)
+{
+    n = 0;
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return 0;
+    std::string_view name(Safe(K));
+    for (const CMyKeyvaKey& k : *s->keys)
+        if (k.index >= 0 && IsIndexedNameOf(k.name, name)) n = std::max(n, k.index + 1);
+    return 1;
+}
+
+int CMyKeyva::GetIndexArray(const char* S, const char* K, std::string* out)
+{
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return 0;
+    std::string_view name(Safe(K));
+    for (const CMyKeyvaKey& k : *s->keys)
+        if (k.index >= 0 && IsIndexedNameOf(k.name, name)) out[k.index] = k.value;
+    return 1;
+}
+
+int CMyKeyva::SetIndexArray(const char* S, const char* K, int n, const std::string* values)
+{
+    std::string base(Safe(K));
+    for (int i = 0; i < n; ++i) {
+        std::string name = base + "[" + std::to_string(i) + "]";
+        SetValue(S, name.c_str(), values[i]);
+    }
+    return 1;
+}
+
+void CMyKeyva::DeleteIndexArray(const char* S, const char* K)
+{
+    CMyKeyvaSect* s;
+    if (!FindSection(S, s) || !s->keys) return;
+    std::string_view name(Safe(K));
+    std::erase_if(*s->keys, [&](const CMyKeyvaKey& k) {
+        std::size_t a = k.name.find('[');
+        return a != std::string::npos && a >= 1 && k.index >= 0 &&
+               std::string_view(k.name).substr(0, a) == name;
+    });
+}
+
+int CMyKeyva::Save(const char* targetPath) const
+{
+    std::string target = targetPath ? std::string(targetPath) : path;
+    if (target.empty()) return 0;
+
+    // Write through a symbolic link to the file it names, so that the rename
+    // below replaces that file and not the link.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) return 0;
+
+    std::string temp = target + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return 0;
+    // The new file keeps the permissions of the one it replaces; a new file
+    // gets the usual ones (0666 less the umask).
+    mode_t mode;
+    if (existed) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    bool ok = true;
+    auto put = [&](const std::string& s) {
+        if (ok && !s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
+    };
+    std::string line;
+    for (const CMyKeyvaSect& s : *sections) {
+        line.assign("[").append(s.name).append("]\r\n");
+        put(line);
+        if (s.keys) {
+            for (const CMyKeyvaKey& k : *s.keys) {
+                line.assign(k.name).append("=").append(k.value).append("\r\n");
+                put(line);
+            }
+        }
+        put("\r\n");
+    }
+    if (std::fflush(f) != 0) ok = false;
+    if (ok && ::fsync(::fileno(f)) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,364 @@
+// The INI file model: loading rules, typed queries, both array encodings and
+// saving.
+#include "keyva/MyKeyva.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The model as text: one "[name]" per section, one "name=value" per key.
+std::string Dump(const CMyKeyva& m)
+{
+    std::string out;
+    for (const CMyKeyvaSect& s : *m.sections) {
+        out += "[" + s.name + "]";
+        if (s.keys)
+            for (const CMyKeyvaKey& k : *s.keys) out += "{" + k.name + "=" + k.value + "}";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string LoadDump(const std::string& text)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", text);
+    CMyKeyva m(dir.file("t.ini").c_str());
+    return Dump(m);
+}
+
+} // namespace
+
+TEST(MyKeyvaLoad, LinesAreReadAsTheFileHasThem)
+{
+    struct Case { const char* what; std::string text; std::string dump; };
+    const std::vector<Case> cases = {
+        {"nothing before a header, short lines, lines without = and comments",
+         "key=value\nx\n=v\nabc\n; key=v\n", ""},
+        {"no trimming around =", "[Main]\nName = Value\n", "[Main]{Name = Value}\n"},
+        {"white space at both ends of a line goes", " \t[Main] \r\n\t a=b \x0b\x0c\r\n",
+         "[Main]{a=b}\n"},
+        {"sections are case-sensitive and duplicates stay",
+         "[Main]\na=1\n[main]\na=2\n[Main]\na=3\n", "[Main]{a=1}\n[main]{a=2}\n[Main]{a=3}\n"},
+        {"the first = splits", "[S]\na=b=c\nkey=\n", "[S]{a=b=c}{key=}\n"},
+        {"; is a comment only at the start", "[S]\nk=v;x\n  ;c=1\n", "[S]{k=v;x}\n"},
+        {"header rules", "[Sect] trailing\n[]\n[Sect\nk=v\n", "[Sect]\n[]{k=v}\n"},
+        {"a header keeps its text up to the first ]", "[a[b]c]\n", "[a[b]\n"},
+        {"duplicate keys stay in file order", "[S]\nk=1\nk=2\nj=3\nk=4\n", "[S]{k=1}{k=2}{j=3}{k=4}\n"},
+        {"no line feed at the end", "[S]\nk=v", "[S]{k=v}\n"},
+        {"bytes are kept as they are, NUL included", "[S\xff]\nk\0ey=v\x01\x80\0x\n"s,
+         "[S\xff]{k\0ey=v\x01\x80\0x}\n"s},
+        {"old Mac line ends are not line ends", "[S]\ra=b\r", "[S]\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoadDump(c.text), c.dump) << c.what;
+}
+
+TEST(MyKeyvaLoad, LongLinesAreTakenInPiecesOf32766Bytes)
+{
+    const std::size_t piece = 32766;
+    // A key line longer than a piece: its first piece is the key, the rest a
+    // line of its own, which here is another key.
+    std::string value(piece - 2, 'x');
+    std::string text = "[S]\nk=" + value + "j=2\n";
+    zent_test::TempDir dir;
+    dir.write("t.ini", text);
+    CMyKeyva m(dir.file("t.ini").c_str());
+    std::string got;
+    ASSERT_EQ(m.GetValue("S", "k", got), 1);
+    EXPECT_EQ(got, value);
+    ASSERT_EQ(m.GetValue("S", "j", got), 1);
+    EXPECT_EQ(got, "2");
+
+    // 32765 bytes and the line feed fit in one piece; the same text without
+    // a line feed in front of the next line does too.
+    std::string fits = "k=" + std::string(piece - 3, 'y');
+    dir.write("u.ini", "[S]\n" + fits + "\nz=1\n");
+    CMyKeyva u(dir.file("u.ini").c_str());
+    ASSERT_EQ(u.GetValue("S", "k", got), 1);
+    EXPECT_EQ(got.size(), piece - 3);
+    EXPECT_EQ(u.GetValue("S", "z", got), 1);
+
+    // A megabyte line without "=" is ignored piece by piece.
+    dir.write("v.ini", "[S]\n" + std::string(1 << 20, 'q') + "\nz=1\n");
+    CMyKeyva v(dir.file("v.ini").c_str());
+    EXPECT_EQ(Dump(v), "[S]{z=1}\n");
+}
+
+TEST(MyKeyvaLoad, FilesThatCannotBeReadGiveAnEmptyModelThatKeepsThePath)
+{
+    zent_test::TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    CMyKeyva folder(dir.file("folder.ini").c_str());
+    EXPECT_EQ(folder.IsEmpty(), 1);
+    EXPECT_EQ(folder.Save(), 0);  // a folder is never replaced by a file
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
+
+    CMyKeyva missing(dir.file("new.ini").c_str());
+    EXPECT_EQ(missing.IsEmpty(), 1);
+    EXPECT_EQ(missing.path, dir.file("new.ini"));
+    missing.SetValue("S", "k", "v"s);
+    EXPECT_EQ(missing.Save(), 1);
+    EXPECT_EQ(dir.read("new.ini"), "[S]\r\nk=v\r\n\r\n");
+
+    CMyKeyva empty("");
+    EXPECT_EQ(empty.IsEmpty(), 1);
+    EXPECT_EQ(empty.Save(), 0);
+    CMyKeyva null(nullptr);
+    EXPECT_EQ(null.IsEmpty(), 1);
+
+    if (::geteuid() != 0) {  // root reads every file
+        dir.write("locked.ini", "[S]\nk=v\n");
+        ::chmod(dir.file("locked.ini").c_str(), 0);
+        CMyKeyva locked(dir.file("locked.ini").c_str());
+        EXPECT_EQ(locked.IsEmpty(), 1);
+    }
+}
+
+TEST(MyKeyvaQuery, LookupsFindTheFirstSectionAndKeyByExactName)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", "[Main]\nName = Value\nk=1\nk=2\n[Main]\nonly=second\n[Empty]\n");
+    CMyKeyva m(dir.file("t.ini").c_str());
+    std::string v = "stale";
+    EXPECT_EQ(m.GetValue("Main", "Name", v), 0);
+    EXPECT_EQ(v, "");
+    EXPECT_EQ(m.GetValue("Main", "Name ", v), 1);
+    EXPECT_EQ(v, " Value");
+    EXPECT_EQ(m.GetValue("Main", "k", v), 1);
+    EXPECT_EQ(v, "1");
+    EXPECT_EQ(m.GetValue("Main", "only", v), 0);  // hidden by the first [Main]
+    EXPECT_EQ(m.GetValue("main", "k", v), 0);
+    EXPECT_EQ(m.GetValue("Empty", "k", v), 0);
+    EXPECT_EQ(m.GetValue(nullptr, nullptr, v), 0);
+}
+
+TEST(MyKeyvaQuery, NumbersReadAsLeadingDecimals)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini",
+              "[N]\nCount=12abc\nText=abc\nEmpty=\nNeg= -7\nHuge=99999999999\n"
+              "Real=2.5e1x\nComma=3,75\nPlus=+4\n");
+    CMyKeyva m(dir.file("t.ini").c_str());
+    struct Case { const char* key; int ok; int value; };
+    for (const Case& c : std::vector<Case>{{"Count", 1, 12}, {"Text", 0, 555}, {"Empty", 0, 555},
+                                           {"Neg", 1, -7}, {"Huge", 0, 555}, {"Real", 1, 2},
+                                           {"Plus", 1, 4}, {"Missing", 0, 555}}) {
+        int v = 555;
+        EXPECT_EQ(m.GetValue("N", c.key, v), c.ok) << c.key;
+        EXPECT_EQ(v, c.value) << c.key;
+    }
+    double d = -1;
+    EXPECT_EQ(m.GetValue("N", "Real", d), 1);
+    EXPECT_DOUBLE_EQ(d, 25.0);
+    EXPECT_EQ(m.GetValue("N", "Comma", d), 1);
+    EXPECT_DOUBLE_EQ(d, 3.0);
+    d = -1;
+    EXPECT_EQ(m.GetValue("N", "Text", d), 0);
+    EXPECT_EQ(d, -1);
+    float f = -1;
+    EXPECT_EQ(m.GetValue("N", "Count", f), 1);
+    EXPECT_FLOAT_EQ(f, 12.0f);
+    f = -1;
+    EXPECT_EQ(m.GetValue("N", "Empty", f), 0);
+    EXPECT_EQ(f, -1);
+}
+
+TEST(MyKeyvaQuery, NumbersUseThePointWhateverTheLocale)
+{
+    const char* names[] = {"ru_RU.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "ru_RU.CP1251"};
+    const char* set = nullptr;
+    for (const char* n : names)
+        if ((set = std::setlocale(LC_NUMERIC, n))) break;
+    if (!set) GTEST_SKIP() << "no locale with a decimal comma installed";
+    CMyKeyva m("");
+    m.SetValue("S", "D", 2.5);
+    double d = 0;
+    EXPECT_EQ(m.GetValue("S", "D", d), 1);
+    std::setlocale(LC_NUMERIC, "C");
+    std::string v;
+    m.GetValue("S", "D", v);
+    EXPECT_EQ(v, "2.500000");
+    EXPECT_DOUBLE_EQ(d, 2.5);
+}
+
+TEST(MyKeyvaChange, SetValueReplacesOrAppends)
+{
+    CMyKeyva m("");
+    m.SetValue("Old", "a", "1"s);
+    m.SetValue("New", "K", 2.5);
+    m.SetValue("New", "F", 0.1f);
+    m.SetValue("New", "I", -42);
+    m.SetValue("Old", "b", "2"s);       // the section exists: appended to it
+    m.SetValue("Old", "a", "Item[3]"s);  // replaced in place
+    EXPECT_EQ(Dump(m), "[Old]{a=Item[3]}{b=2}\n[New]{K=2.500000}{F=0.100000}{I=-42}\n");
+
+    // A name that becomes indexed gets its index.
+    m.SetValue("Old", "Item[7]", "x"s);
+    EXPECT_EQ(m.sections->front().keys->back().index, 7);
+}
+
+TEST(MyKeyvaChange, DeletingKeysAndSections)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", "[A]\nk=1\nj=2\nk=3\n[Head]\n[A]\nk=4\n[B]\nk=5\n");
+    CMyKeyva m(dir.file("t.ini").c_str());
+    m.DeleteKey("A", "k");
+    m.DeleteKey("Head", "k");
+    m.DeleteKey("Missing", "k");
+    EXPECT_EQ(Dump(m), "[A]{j=2}\n[Head]\n[A]{k=4}\n[B]{k=5}\n");
+    m.DeleteSection("A");
+    EXPECT_EQ(Dump(m), "[Head]\n[A]{k=4}\n[B]{k=5}\n");
+    m.DeleteAll();
+    EXPECT_EQ(m.IsEmpty(), 1);
+    EXPECT_EQ(m.path, dir.file("t.ini"));
+}
+
+TEST(MyKeyvaArrays, RepeatedKeys)
+{
+    CMyKeyva m("");
+    int n = -1;
+    EXPECT_EQ(m.GetArraySize("S", "Item", n), 0);
+    EXPECT_EQ(n, 0);
+    std::vector<std::string> abc = {"a", "b", "c"};
+    m.SetArray("S", "Item", abc, false);
+    m.SetValue("S", "Other", "o"s);
+    EXPECT_EQ(m.GetArraySize("S", "Item", n), 1);
+    EXPECT_EQ(n, 3);
+    std::vector<std::string> got = {"old"};
+    EXPECT_EQ(m.GetArray("S", "Item", got), 1);
+    EXPECT_EQ(got, abc);
+    std::string raw[3];
+    EXPECT_EQ(m.GetArray("S", "Item", raw), 1);
+    EXPECT_EQ(raw[2], "c");
+
+    m.SetArray("S", "Item", std::vector<std::string>{"x"}, true);
+    m.GetArray("S", "Item", got);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "x"}));
+    m.SetArray("S", "Item", std::vector<std::string>{"y", "z"}, false);
+    m.GetArray("S", "Item", got);
+    EXPECT_EQ(got, (std::vector<std::string>{"y", "z"}));
+
+    // A section whose keys are all gone still answers, with 0 elements; one
+    // that never had a key does not.
+    m.DeleteKey("S", "Item");
+    m.DeleteKey("S", "Other");
+    EXPECT_EQ(m.GetArraySize("S", "Item", n), 1);
+    EXPECT_EQ(n, 0);
+    m.SetArray("T", "Item", 0, nullptr);  // creates the section, adds nothing
+    EXPECT_EQ(m.GetArraySize("T", "Item", n), 0);
+    EXPECT_EQ(Dump(m), "[S]\n[T]\n");
+}
+
+TEST(MyKeyvaArrays, IndexFromTheName)
+{
+    struct Case { const char* name; int index; };
+    for (const Case& c : std::vector<Case>{{"Item[3]", 3}, {"Item[ 3]", 3}, {"Item[3x]", 3},
+                                           {"Item[+2]", 2}, {"Item[16383]", 16383},
+                                           {"Item[-1]", -1}, {"Item[16384]", -1}, {"Item[]", -1},
+                                           {"[0]x", -1}, {"Item[3", -1}, {"Item", -1},
+                                           {"Item[99999999999]", -1}, {"a]b[5]", 5}}) {
+        CMyKeyvaKey k(c.name, "");
+        EXPECT_EQ(k.index, c.index) << c.name;
+    }
+}
+
+TEST(MyKeyvaArrays, IndexedKeys)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", "[S]\nItem[2]=c\nItems[9]=no\nItem[x]=no\nItem[0]=a\nItem[0]=a2\n");
+    CMyKeyva m(dir.file("t.ini").c_str());
+    int n = -1;
+    EXPECT_EQ(m.GetIndexArraySize("S", "Item", n), 1);
+    EXPECT_EQ(n, 3);
+    std::vector<std::string> out(3, "keep");
+    EXPECT_EQ(m.GetIndexArray("S", "Item", out.data()), 1);
+    EXPECT_EQ(out, (std::vector<std::string>{"a2", "keep", "c"}));  // a later duplicate wins
+
+    CMyKeyva w("");
+    const std::string values[] = {"a", "b", "c"};
+    w.SetIndexArray("S", "Item", 3, values);
+    EXPECT_EQ(Dump(w), "[S]{Item[0]=a}{Item[1]=b}{Item[2]=c}\n");
+    w.DeleteKey("S", "Item[1]");
+    EXPECT_EQ(w.GetIndexArraySize("S", "Item", n), 1);
+    EXPECT_EQ(n, 3);
+    std::vector<std::string> gap(3, "mine");
+    w.GetIndexArray("S", "Item", gap.data());
+    EXPECT_EQ(gap, (std::vector<std::string>{"a", "mine", "c"}));
+    // Writing fewer elements leaves the higher ones.
+    const std::string one[] = {"z"};
+    w.SetIndexArray("S", "Item", 1, one);
+    EXPECT_EQ(Dump(w), "[S]{Item[0]=z}{Item[2]=c}\n");
+
+    m.DeleteIndexArray("S", "Item");
+    EXPECT_EQ(Dump(m), "[S]{Items[9]=no}{Item[x]=no}\n");
+}
+
+TEST(MyKeyvaSave, WritesEverySectionWithCrLfAndAnEmptyLineAfterIt)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", "; settings\n[Main]\nName = Value\n\n; more\n[Main]\nk=1\n[]\n");
+    CMyKeyva m(dir.file("t.ini").c_str());
+    ASSERT_EQ(m.Save(), 1);
+    const std::string expected = "[Main]\r\nName = Value\r\n\r\n[Main]\r\nk=1\r\n\r\n[]\r\n\r\n";
+    EXPECT_EQ(dir.read("t.ini"), expected);
+
+    // An explicit target leaves the stored path alone; the saved text loads
+    // back to the same model.
+    ASSERT_EQ(m.Save(dir.file("copy.ini").c_str()), 1);
+    EXPECT_EQ(m.path, dir.file("t.ini"));
+    CMyKeyva again(dir.file("copy.ini").c_str());
+    EXPECT_EQ(Dump(again), Dump(m));
+
+    // Nothing is left behind beside the target, and a target in a missing
+    // folder fails without creating anything.
+    EXPECT_EQ(m.Save(dir.file("no/such/folder.ini").c_str()), 0);
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
+TEST(MyKeyvaSave, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
+{
+    zent_test::TempDir dir;
+    dir.write("real.ini", "[S]\nk=v\n");
+    ::chmod(dir.file("real.ini").c_str(), 0640);
+    std::filesystem::create_symlink(dir.file("real.ini"), dir.file("link.ini"));
+    CMyKeyva m(dir.file("link.ini").c_str());
+    m.SetValue("S", "k", "w"s);
+    ASSERT_EQ(m.Save(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(dir.read("real.ini"), "[S]\r\nk=w\r\n\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("real.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(MyKeyvaSect, CopiesOwnTheirKeys)
+{
+    CMyKeyvaSect a("A");
+    a.AddValue("k", "1");
+    CMyKeyvaSect b(a);
+    b.AddValue("j", "2");
+    CMyKeyvaSect c;
+    c = a;
+    a.keys->front().value = "changed";
+    ASSERT_TRUE(b.keys && c.keys);
+    EXPECT_EQ(b.keys->size(), 2u);
+    EXPECT_EQ(c.keys->front().value, "1");
+    EXPECT_EQ(a.keys->size(), 1u);
+    EXPECT_EQ(CMyKeyvaSect().name, "");
+    EXPECT_EQ(CMyKeyvaSect().flags, 0);
+}
