@@ -1,0 +1,182 @@
+#include "keyva/ZentKeyva.h"
+#include "keyva/MyKeyva.h"
+
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/msgbox.h"
+
+#include <QFile>
+#include <QFont>
+#include <QProcess>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <atomic>
+#include <unistd.h>
+
+namespace {
+const char kIniName[] = "Zent10.ini";
+const char kDefaultFace[] = "MS Sans Serif";
+constexpr int kDefaultHeight = 11;
+constexpr int kDefaultWeight = 400;
+} // namespace
+
+CZentKeyva::CZentKeyva() = default;
+CZentKeyva::~CZentKeyva() = default;
+
+void CZentKeyva::init()
+{
+    if (model_) return;
+    // The program folder, with its trailing separator, becomes the current
+    // directory and is recorded in the file, which is saved at once (so the
+    // first run creates it). A file that cannot be read or written leaves the
+    // settings in memory for the rest of the run.
+    text_ = platform::ProgramFolder();
+    if (::chdir(text_.c_str()) != 0) {
+        // Nothing to report: relative paths then stay where they were.
+    }
+    model_ = std::make_unique<CMyKeyva>(platform::JoinPath(text_, kIniName).c_str());
+    model_->SetValue("Directories", "Zent", text_);
+    model_->Save();
+}
+
+const std::string& CZentKeyva::GetValue(const char* section, const char* key)
+{
+    init();
+    model_->GetValue(section, key, text_);
+    return text_;
+}
+
+int CZentKeyva::GetValueInt(const char* section, const char* key)
+{
+    init();
+    int v = 0;
+    model_->GetValue(section, key, v);
+    return v;
+}
+
+int CZentKeyva::SetValue(const char* section, const char* key, const std::string& value)
+{
+    init();
+    return model_->SetValue(section, key, value);
+}
+
+void CZentKeyva::Save()
+{
+    init();
+    model_->Save();
+}
+
+void CZentKeyva::GetZentFontParameters(std::string& name, int& height, int& weight)
+{
+    init();
+    name = GetValue("Draw", "FontName");
+    height = kDefaultHeight;
+    weight = kDefaultWeight;
+    model_->GetValue("Draw", "FontHeight", height);
+    model_->GetValue("Draw", "FontWeight", weight);
+}
+
+void CZentKeyva::SetZentFont(QWidget* wnd, int recurse)
+{
+    init();
+    if (!font_) {
+        FontSpec spec;
+        std::string name;
+        int height, weight;
+        GetZentFontParameters(name, height, weight);
+        if (name.empty()) {
+            spec.face = kDefaultFace;
+        } else {
+            // The file's height is a character height in pixels (a negative
+            // one a cell height); 0 and out-of-scale weights mean "normal".
+            spec.face = name;
+            spec.pixelSize = height == 0 ? kDefaultHeight : std::min(std::abs(height), 1000);
+            spec.weight = weight <= 0 ? kDefaultWeight : std::clamp(weight, 100, 900);
+        }
+        font_ = spec;
+    }
+    if (wnd) ApplyFont(wnd, recurse);
+}
+
+void CZentKeyva::ApplyFont(QWidget* wnd, int recurse)
+{
+    if (recurse) {
+        // Only widgets inside wnd: a dialog owned by it is a window of its own.
+        const QObjectList children = wnd->children();
+        for (QObject* o : children) {
+            QWidget* child = qobject_cast<QWidget*>(o);
+            if (child && !child->isWindow()) ApplyFont(child, 1);
+        }
+    }
+    QFont font(platform::FromAnsi(font_->face));
+    font.setPixelSize(font_->pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(font_->weight));
+    wnd->setFont(font);
+}
+
+void CZentKeyva::ResetForTesting()
+{
+    model_.reset();
+    text_.clear();
+    font_.reset();
+}
+
+CZentKeyva* __GetKeyvaObj()
+{
+    static CZentKeyva keyva;
+    return &keyva;
+}
+
+void ResetKeyvaForTesting() { __GetKeyvaObj()->ResetForTesting(); }
+
+// ---------------------------------------------------------------- global mode
+
+namespace ZENTGlobalMode {
+namespace {
+std::atomic<bool> g_readOnly{false};
+std::atomic<uint32_t> g_mapFlags{0};
+} // namespace
+
+bool GetReadOnly() { return g_readOnly.load(); }
+bool SetReadOnly(bool value) { return g_readOnly.exchange(value); }
+uint32_t GetMapFlags() { return g_mapFlags.load(); }
+uint32_t SetMapFlags(uint32_t value) { return g_mapFlags.exchange(value); }
+} // namespace ZENTGlobalMode
+
+// ------------------------------------------------------------- CommandExecute
+
+void CommandExecute(const char* program, const char* parameters)
+{
+    using namespace platform;
+    auto info = [](const char* text) {
+        MessageBox(QString::fromUtf8(text), AppTitle(), MB_OK | MB_ICONINFORMATION);
+    };
+    if (!program) {
+        info("Не задано имя приложения");
+        return;
+    }
+    // "Tool.cfg" and "Tool.exe" both name the program "Tool". Program names
+    // and parameters are file-system text (paths), not ANSI.
+    std::string name(program);
+    std::size_t dot = name.find('.');
+    if (dot != std::string::npos) name.erase(dot);
+
+    std::string folder = ProgramFolder();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) {
+        info("Не удается получить путь к файлу");
+        return;
+    }
+
+    QProcess process;
+    process.setProgram(QFile::decodeName(QByteArray::fromStdString(JoinPath(folder, name))));
+    process.setArguments(QProcess::splitCommand(QString::fromLocal8Bit(parameters ? parameters : "")));
+    process.setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    if (!process.startDetached()) {
+        QString text = QString::fromUtf8("Ошибка") + " - " + process.errorString() + "\n" +
+                       QString::fromUtf8("Команда - ") + QFile::decodeName(QByteArray::fromStdString(name));
+        MessageBox(text, AppTitle(), MB_OK | MB_ICONSTOP);
+    }
+}
