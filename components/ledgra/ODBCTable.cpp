@@ -1,0 +1,475 @@
+#include "components/ledgra/ODBCTable.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fcntl.h>
+
+#include "components/ledgra/DefaultFields.h"
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr unsigned char kLdidCp866 = 0x26;
+constexpr unsigned char kLdidCp1251 = 0xC9;
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void PutLe32(unsigned char* p, uint32_t v)
+{
+    p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = (v >> 24) & 0xFF;
+}
+void PutLe16(unsigned char* p, unsigned v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; }
+uint32_t GetLe32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+unsigned GetLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
+
+// Reason of a failed file operation, for the user.
+std::string Reason(int err)
+{
+    switch (err) {
+    case ENOENT: case ENOTDIR: return Ansi("папка или файл не найдены");
+    case EACCES: case EPERM: case EROFS: return Ansi("нет прав на запись");
+    case ENOSPC: case EDQUOT: return Ansi("диск переполнен");
+    default: return Ansi("ошибка ввода-вывода");
+    }
+}
+
+// Creates a new file beside `path` under a hidden temporary name; -1 on failure.
+int CreateTempBeside(const std::string& folder, const std::string& fileName, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "." + fileName + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+std::string Trim(std::string s)
+{
+    s = TrimRight(std::move(s));
+    size_t i = s.find_first_not_of(' ');
+    return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+// Parses the whole text as a number; false for anything else.
+bool ParseNumber(const std::string& text, double& out)
+{
+    std::string t = Trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(t.c_str(), &end);
+    return end && *end == '\0' && errno == 0 && std::isfinite(out);
+}
+
+// Text of a number for a numeric column, or "" when it does not fit (the
+// cell then stays blank rather than holding a cut number).
+std::string FormatNumber(const CDBField& v, const DbfColumn& c)
+{
+    char text[64];
+    bool integral = v.kind == CDBField::Integer;
+    long long iv = v.i;
+    double dv = v.kind == CDBField::Integer ? static_cast<double>(v.i) : v.d;
+    if (v.kind == CDBField::Text) {
+        if (!ParseNumber(v.s, dv)) return {};
+    } else if (v.kind == CDBField::Null) {
+        return {};
+    }
+    if (!std::isfinite(dv)) return {};
+    if (c.decimals == 0) {
+        if (!integral) {
+            if (std::fabs(dv) >= 9.2e18) return {};
+            iv = std::llround(dv);
+        }
+        std::snprintf(text, sizeof text, "%lld", iv);
+    } else if (c.decimals >= ledgra::kDoubleDecimals) {
+        std::snprintf(text, sizeof text, "%.15g", dv);
+    } else {
+        std::snprintf(text, sizeof text, "%.*f", c.decimals, dv);
+        if (static_cast<int>(std::strlen(text)) > c.width) std::snprintf(text, sizeof text, "%.15g", dv);
+    }
+    if (static_cast<int>(std::strlen(text)) > c.width) return {};
+    return text;
+}
+
+}  // namespace
+
+CODBCTable::~CODBCTable() { Close(); }
+
+void CODBCTable::Fail(const std::string& message)
+{
+    error_ = message;
+    failed_ = true;
+}
+
+std::string CODBCTable::PathOf(const std::string& extension) const { return folder_ + name_ + extension; }
+
+int CODBCTable::OpenDBFfromPath(const std::string& folder)
+{
+    Close();
+    folder_ = folder;
+    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder_.empty() ? std::string(".") : folder_, ec)) {
+        error_ = Ansi("Папка \"") + folder_ + Ansi("\" не найдена");
+        return 0;
+    }
+    return 1;
+}
+
+int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
+{
+    Close();
+    name_ = name;
+    failed_ = false;
+    const std::string path = PathOf(".dbf");
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) {
+        error_ = Ansi("Не удалось открыть таблицу \"") + path + "\": " + Ansi(errno == ENOENT ? "файл не найден" : "нет доступа");
+        return 0;
+    }
+    auto damaged = [&]() {
+        std::fclose(file_);
+        file_ = nullptr;
+        columns_.clear();
+        error_ = Ansi("Файл \"") + path + Ansi("\" не является таблицей dBASE или повреждён");
+        return 0;
+    };
+    unsigned char head[32];
+    if (std::fread(head, 1, 32, file_) != 32) return damaged();
+    const uint32_t count = GetLe32(head + 4);
+    headerLength_ = static_cast<int>(GetLe16(head + 8));
+    recordLength_ = static_cast<int>(GetLe16(head + 10));
+    if (headerLength_ < 33 || recordLength_ < 1) return damaged();
+    columns_.clear();
+    int offset = 0;
+    for (int pos = 32; pos + 32 <= headerLength_; pos += 32) {
+        unsigned char d[32];
+        if (std::fread(d, 1, 1, file_) != 1) return damaged();
+        if (d[0] == 0x0D) break;
+        if (std::fread(d + 1, 1, 31, file_) != 31) return damaged();
+        DbfColumn c;
+        c.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+        c.name = Trim(c.name);
+        c.type = static_cast<char>(d[11]);
+        c.width = d[16];
+        c.decimals = d[17];
+        if (c.type == 'C') c.width = d[16] | (d[17] << 8), c.decimals = 0;  // long character fields
+        if (c.width <= 0) return damaged();
+        c.offset = offset;
+        offset += c.width;
+        columns_.push_back(c);
+    }
+    if (columns_.empty() || 1 + offset > recordLength_) return damaged();
+    std::fseek(file_, 0, SEEK_END);
+    const long size = std::ftell(file_);
+    const long fit = size > headerLength_ ? (size - headerLength_) / recordLength_ : 0;
+    records_ = static_cast<int>(std::min<long>(count, fit));  // a cut file gives what it holds
+
+    codePage_ = head[29] == kLdidCp866 || head[29] == 0x65 ? 866 : head[29] == kLdidCp1251 ? 1251 : 0;
+    if (std::FILE* cpg = std::fopen(PathOf(".cpg").c_str(), "rb")) {
+        char line[64] = {};
+        if (std::fgets(line, sizeof line, cpg)) {
+            if (std::strstr(line, "866")) codePage_ = 866;
+            else if (std::strstr(line, "1251")) codePage_ = 1251;
+        }
+        std::fclose(cpg);
+    }
+    buf_.assign(static_cast<size_t>(recordLength_), ' ');
+    bufRecord_ = -1;
+    bufDirty_ = false;
+    filePos_ = -1;
+    lastWasWrite_ = false;
+    mode_ = Mode::Reading;
+    return 1;
+}
+
+int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& columns, unsigned flags)
+{
+    Close();
+    name_ = name;
+    failed_ = false;
+    error_.clear();
+    const std::string path = PathOf(".dbf");
+    if (columns.empty() || columns.size() > 255) {
+        error_ = Ansi("Таблица \"") + path + Ansi("\": недопустимое число полей");
+        return 0;
+    }
+    // Names: at most 10 characters, unique regardless of case.
+    columns_.clear();
+    int offset = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        DbfColumn c = columns[i];
+        c.name = c.name.substr(0, 10);
+        if (c.name.empty()) c.name = "FIELD" + std::to_string(i + 1);
+        for (int n = 1; GetFieldN(c.name) >= 0; ++n) {
+            std::string suffix = "_" + std::to_string(n);
+            c.name = c.name.substr(0, 10 - suffix.size()) + suffix;
+        }
+        c.width = std::clamp(c.width, 1, c.type == 'C' ? 254 : 255);
+        c.decimals = std::clamp(c.decimals, 0, 15);
+        c.offset = offset;
+        offset += c.width;
+        columns_.push_back(c);
+    }
+    recordLength_ = 1 + offset;
+    headerLength_ = 32 + 32 * static_cast<int>(columns_.size()) + 1;
+    if (recordLength_ > 65535) {
+        columns_.clear();
+        error_ = Ansi("Таблица \"") + path + Ansi("\": слишком длинная запись");
+        return 0;
+    }
+    codePage_ = (flags & kTableDos) ? 866 : 1251;
+
+    std::string tmpl;
+    int fd = CreateTempBeside(folder_, name_ + ".dbf", tmpl);
+    if (fd < 0 || !(file_ = ::fdopen(fd, "w+b"))) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd), ::unlink(tmpl.c_str());
+        error_ = Ansi("Не удалось создать таблицу \"") + path + "\": " + Reason(err);
+        columns_.clear();
+        return 0;
+    }
+    tempPath_ = tmpl;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+
+    std::string header(static_cast<size_t>(headerLength_), '\0');
+    auto* h = reinterpret_cast<unsigned char*>(header.data());
+    h[0] = 0x03;  // dBASE III, no memo
+    PutLe16(h + 8, static_cast<unsigned>(headerLength_));
+    PutLe16(h + 10, static_cast<unsigned>(recordLength_));
+    h[29] = codePage_ == 866 ? kLdidCp866 : kLdidCp1251;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        unsigned char* d = h + 32 + 32 * i;
+        std::memcpy(d, columns_[i].name.data(), columns_[i].name.size());
+        d[11] = static_cast<unsigned char>(columns_[i].type);
+        d[16] = static_cast<unsigned char>(columns_[i].width);
+        d[17] = static_cast<unsigned char>(columns_[i].decimals);
+    }
+    h[headerLength_ - 1] = 0x0D;
+    mode_ = Mode::Writing;
+    records_ = 0;
+    bufRecord_ = -1;
+    bufDirty_ = false;
+    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+        Fail(Ansi("Ошибка записи таблицы \"") + path + "\"");
+        return 0;
+    }
+    filePos_ = headerLength_;
+    lastWasWrite_ = true;
+    return 1;
+}
+
+bool CODBCTable::FlushRecord()
+{
+    if (!bufDirty_ || bufRecord_ < 0 || mode_ != Mode::Writing) return !failed_;
+    const long pos = headerLength_ + static_cast<long>(bufRecord_) * recordLength_;
+    // A switch between reading and writing needs a seek on a C stream.
+    if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
+    else if (std::fwrite(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
+    else filePos_ = -1;
+    lastWasWrite_ = true;
+    if (filePos_ < 0) {
+        Fail(Ansi("Ошибка записи таблицы \"") + PathOf(".dbf") + Ansi("\": ") + Reason(errno));
+        return false;
+    }
+    bufDirty_ = false;
+    return true;
+}
+
+bool CODBCTable::LoadRecord(int record)
+{
+    if (record == bufRecord_) return true;
+    if (record < 0 || record >= records_ || !file_) return false;
+    if (!FlushRecord()) return false;
+    const long pos = headerLength_ + static_cast<long>(record) * recordLength_;
+    if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
+    filePos_ = -1;
+    lastWasWrite_ = false;
+    if (std::fread(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+        bufRecord_ = -1;
+        return false;
+    }
+    filePos_ = pos + recordLength_;
+    bufRecord_ = record;
+    return true;
+}
+
+int CODBCTable::AddRecord(int)
+{
+    if (mode_ != Mode::Writing || failed_) return -1;
+    if (records_ == 0x7FFFFFFF || !FlushRecord()) return -1;
+    buf_.assign(static_cast<size_t>(recordLength_), ' ');
+    bufRecord_ = records_++;
+    bufDirty_ = true;
+    return bufRecord_;
+}
+
+int CODBCTable::GetFieldN(const std::string& name) const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void CODBCTable::Change(int record, int field)
+{
+    if (mode_ != Mode::Writing || failed_ || !LoadRecord(record)) return;
+    const DbfColumn& c = columns_[static_cast<size_t>(field)];
+    std::string text;
+    bool right = false;
+    switch (c.type) {
+    case 'C':
+        if (cell_.kind == CDBField::Integer) text = std::to_string(cell_.i);
+        else if (cell_.kind == CDBField::Double) {
+            char t[40];
+            std::snprintf(t, sizeof t, "%.15g", cell_.d);
+            text = t;
+        } else if (cell_.kind == CDBField::Text) text = codePage_ == 866 ? platform::AnsiToOem(cell_.s) : cell_.s;
+        break;
+    case 'N':
+    case 'F':
+        text = FormatNumber(cell_, c);
+        right = true;
+        break;
+    case 'L':
+        if (cell_.kind == CDBField::Integer) text = cell_.i ? "T" : "F";
+        else if (cell_.kind == CDBField::Double) text = cell_.d != 0.0 ? "T" : "F";
+        else if (cell_.kind == CDBField::Text && !cell_.s.empty() && std::strchr("TtYyFfNn?", cell_.s[0])) text = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(cell_.s[0]))));
+        break;
+    case 'D':
+        if (cell_.kind == CDBField::Text) text = cell_.s.substr(0, 8);
+        break;
+    default:
+        return;  // memo and binary columns are not filled
+    }
+    if (static_cast<int>(text.size()) > c.width) text.resize(static_cast<size_t>(c.width));
+    std::string cellBytes(static_cast<size_t>(c.width), ' ');
+    cellBytes.replace(right ? cellBytes.size() - text.size() : 0, text.size(), text);
+    buf_.replace(static_cast<size_t>(1 + c.offset), cellBytes.size(), cellBytes);
+    bufDirty_ = true;
+}
+
+void CODBCTable::SetRaw(int record, int field, const std::string& bytes)
+{
+    if (mode_ != Mode::Writing || failed_ || field < 0 || field >= GetFieldCount() || !LoadRecord(record)) return;
+    const DbfColumn& c = columns_[static_cast<size_t>(field)];
+    std::string cellBytes = bytes.substr(0, static_cast<size_t>(c.width));
+    cellBytes.resize(static_cast<size_t>(c.width), ' ');
+    buf_.replace(static_cast<size_t>(1 + c.offset), cellBytes.size(), cellBytes);
+    bufDirty_ = true;
+}
+
+void CODBCTable::SetDeleted(int record, bool deleted)
+{
+    if (mode_ != Mode::Writing || failed_ || !LoadRecord(record)) return;
+    buf_[0] = deleted ? '*' : ' ';
+    bufDirty_ = true;
+}
+
+std::string CODBCTable::GetRaw(int record, int field)
+{
+    if (field < 0 || field >= GetFieldCount() || !LoadRecord(record)) return {};
+    const DbfColumn& c = columns_[static_cast<size_t>(field)];
+    return buf_.substr(static_cast<size_t>(1 + c.offset), static_cast<size_t>(c.width));
+}
+
+bool CODBCTable::IsDeleted(int record) { return LoadRecord(record) && buf_[0] == '*'; }
+
+std::string CODBCTable::GetText(int record, int field)
+{
+    std::string raw = GetRaw(record, field);
+    if (field < 0 || field >= GetFieldCount()) return {};
+    if (columns_[static_cast<size_t>(field)].type != 'C') return Trim(raw);
+    raw = TrimRight(raw);
+    return codePage_ == 866 ? platform::OemToAnsi(raw) : raw;
+}
+
+int CODBCTable::SaveChanges()
+{
+    if (mode_ != Mode::Writing) return mode_ == Mode::Reading ? 1 : 0;
+    const std::string path = PathOf(".dbf");
+    bool ok = !failed_ && FlushRecord();
+    if (ok) {
+        // Header: date of the last update and the record count; then the end mark.
+        unsigned char upd[8];
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        ::localtime_r(&now, &tm);
+        upd[0] = static_cast<unsigned char>(tm.tm_year % 256);
+        upd[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+        upd[2] = static_cast<unsigned char>(tm.tm_mday);
+        PutLe32(upd + 3, static_cast<uint32_t>(records_));
+        const long end = headerLength_ + static_cast<long>(records_) * recordLength_;
+        ok = std::fseek(file_, end, SEEK_SET) == 0 && std::fputc(0x1A, file_) != EOF &&
+             std::fseek(file_, 1, SEEK_SET) == 0 && std::fwrite(upd, 1, 7, file_) == 7 &&
+             std::fflush(file_) == 0;
+        ok = (std::fclose(file_) == 0) && ok;
+        file_ = nullptr;
+        if (!ok) Fail(Ansi("Ошибка записи таблицы \"") + path + Ansi("\": ") + Reason(errno));
+    }
+    if (ok) {
+        // The code page file first, so the new table never stands beside a
+        // ".cpg" of another encoding.
+        const std::string cpg = PathOf(".cpg");
+        const std::string cpgTemp = cpg + ".tmp";
+        std::FILE* f = std::fopen(cpgTemp.c_str(), "wb");
+        const char* text = codePage_ == 866 ? "866" : "1251";
+        bool cpgOk = f && std::fputs(text, f) != EOF;
+        if (f) cpgOk = (std::fclose(f) == 0) && cpgOk;
+        if (!cpgOk || std::rename(cpgTemp.c_str(), cpg.c_str()) != 0) {
+            std::remove(cpgTemp.c_str());
+            Fail(Ansi("Не удалось записать файл \"") + cpg + "\"");
+            ok = false;
+        }
+    }
+    if (ok && std::rename(tempPath_.c_str(), path.c_str()) != 0) {
+        Fail(Ansi("Не удалось записать таблицу \"") + path + "\"");
+        ok = false;
+    }
+    if (!ok) {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        ::unlink(tempPath_.c_str());
+    }
+    tempPath_.clear();
+    mode_ = Mode::Closed;
+    columns_.clear();
+    records_ = 0;
+    bufRecord_ = -1;
+    return ok ? 1 : 0;
+}
+
+void CODBCTable::Close()
+{
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (mode_ == Mode::Writing && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+    mode_ = Mode::Closed;
+    columns_.clear();
+    records_ = 0;
+    bufRecord_ = -1;
+    bufDirty_ = false;
+}

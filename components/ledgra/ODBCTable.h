@@ -1,0 +1,155 @@
+#pragma once
+// dBASE attribute tables (".dbf" beside a shapefile).
+//
+// A CODBCTable is either closed, open for reading (OpenTable) or being
+// written (COutFieldArray::CreateTable). Texts passed in and out are 8-bit
+// cp1251 ("ANSI"); a table created with the DOS flag stores them in cp866.
+//
+// Writing streams: AddRecord appends a record, only the newest record is held
+// in memory, older ones go straight to a temporary file in the table's
+// folder. SaveChanges completes the file and renames it to its real name, so
+// a table on disk is always either the old one or a complete new one.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Flag of COutFieldArray::CreateTable / CODBCTable::Create: store text in the
+// DOS code page (cp866) instead of the Windows one (cp1251).
+inline constexpr unsigned kTableDos = 0x200000;
+
+// One cell value on its way into a table. Assigning a value remembers it
+// with its kind; CODBCTable formats it for the target field.
+class CDBField {
+public:
+    enum Kind { Null, Integer, Double, Text };
+
+    CDBField& operator=(int v) { return SetInt(v); }
+    CDBField& operator=(short v) { return SetInt(v); }
+    CDBField& operator=(long v) { return SetInt(v); }
+    CDBField& operator=(long long v) { return SetInt(v); }
+    CDBField& operator=(double v) { kind = Double; d = v; return *this; }
+    CDBField& operator=(const std::string& v) { kind = Text; s = v; return *this; }
+    CDBField& operator=(const char* v) { kind = Text; s = v ? v : ""; return *this; }
+    void Clear() { kind = Null; s.clear(); }
+
+    Kind kind = Null;
+    long long i = 0;
+    double d = 0.0;
+    std::string s;  // cp1251
+
+private:
+    CDBField& SetInt(long long v) { kind = Integer; i = v; return *this; }
+};
+
+// Definition of one column as it stands in the file.
+struct DbfColumn {
+    std::string name;     // at most 10 characters
+    char type = 'C';      // dBASE type letter: C, N, F, D, L, M, ...
+    int width = 0;
+    int decimals = 0;
+    int offset = 0;       // byte offset inside the record (after the deletion flag)
+};
+
+class CODBCTable {
+public:
+    CODBCTable() = default;
+    ~CODBCTable();  // closes; an unsaved new table is discarded
+    CODBCTable(const CODBCTable&) = delete;
+    CODBCTable& operator=(const CODBCTable&) = delete;
+
+    // Uses `folder` (ending with a separator; one is added when missing) as
+    // the database. 1 when the folder exists, 0 otherwise. Closes any table.
+    int OpenDBFfromPath(const std::string& folder);
+    // Opens folder + name + ".dbf" read-only, for its fields and rows. The
+    // options (the converter passes 0x2180000) do not change that. 1 on
+    // success; 0 with GetLastError() set when it is missing or not a table.
+    int OpenTable(const std::string& name, unsigned options = 0);
+
+    // Creates table `name` in the folder with the given columns (names are
+    // cut to 10 characters and made unique). Flag kTableDos: cp866 text.
+    // Normally called through COutFieldArray::CreateTable.
+    int Create(const std::string& name, const std::vector<DbfColumn>& columns, unsigned flags);
+
+    // New table: appends an empty record (all blanks) and returns its index,
+    // or -1 when the table is not being written or a write failed.
+    int AddRecord(int reserved = 0);
+
+    // Index of the column named `name` (case-insensitive), -1 when absent.
+    int GetFieldN(const std::string& name) const;
+    int GetFieldCount() const { return static_cast<int>(columns_.size()); }
+    const DbfColumn& GetColumn(int field) const { return columns_.at(static_cast<size_t>(field)); }
+    int GetRecordCount() const { return records_; }
+
+    // Sets a value of a new table's record by column name; an unknown name or
+    // a record or column out of range changes nothing.
+    template <class T>
+    void SetFieldValue(int record, const std::string& name, const T& value)
+    {
+        SetFieldValueN(record, GetFieldN(name), value);
+    }
+    template <class T>
+    void SetFieldValueN(int record, int field, const T& value)
+    {
+        if (field < 0 || field >= GetFieldCount() || record < 0 || record >= records_) return;
+        cell_ = value;
+        Change(record, field);
+    }
+
+    // Open table (read or write): the cell as cp1251 text, blanks trimmed;
+    // "" for a blank cell or an index out of range.
+    std::string GetText(int record, int field);
+    // The raw bytes of a column of a record as stored (code page of the
+    // table), empty when out of range.
+    std::string GetRaw(int record, int field);
+    bool IsDeleted(int record);
+    // Writes raw bytes (already in this table's code page) into a cell of a
+    // new table, cut or padded to the column width.
+    void SetRaw(int record, int field, const std::string& bytes);
+    void SetDeleted(int record, bool deleted);
+
+    // New table: completes the file under its real name (replacing an older
+    // one) and writes the ".cpg" beside it. 1 on success; 0 with
+    // GetLastError() set, the old table then is untouched.
+    int SaveChanges();
+    // Ends the work with the table; a new table that was not saved is
+    // discarded.
+    void Close();
+
+    bool IsOpen() const { return mode_ != Mode::Closed; }
+    bool IsWriting() const { return mode_ == Mode::Writing; }
+    // Code page the table's text is stored in: 866, 1251, or 0 when the file
+    // does not say (neither language driver byte nor ".cpg").
+    int CodePage() const { return codePage_; }
+    const std::string& GetFolder() const { return folder_; }
+    const std::string& GetName() const { return name_; }
+    // Text (cp1251) of the last failure.
+    const std::string& GetLastError() const { return error_; }
+
+private:
+    friend class COutFieldArray;
+    enum class Mode { Closed, Reading, Writing };
+
+    void Change(int record, int field);  // writes cell_ into the record
+    bool LoadRecord(int record);         // makes `record` the one in buf_
+    bool FlushRecord();
+    void Fail(const std::string& utf8Message);
+    std::string PathOf(const std::string& extension) const;
+
+    Mode mode_ = Mode::Closed;
+    std::string folder_, name_, tempPath_;
+    std::vector<DbfColumn> columns_;
+    int codePage_ = 0;
+    int headerLength_ = 0;
+    int recordLength_ = 1;
+    int records_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string buf_;       // one record, deletion flag first
+    int bufRecord_ = -1;    // record held in buf_
+    bool bufDirty_ = false;
+    long filePos_ = -1;         // position of the stream, -1 unknown
+    bool lastWasWrite_ = false;
+    bool failed_ = false;
+    CDBField cell_;
+    std::string error_;
+};

@@ -1,0 +1,280 @@
+// dBASE tables written by Ledgra, read back through shapelib's reader.
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "components/ledgra/DefaultFields.h"
+#include "components/ledgra/ODBCTable.h"
+#include "components/ledgra/OutField.h"
+#include "platform/codepage.h"
+#include "temp_dir.h"
+
+namespace {
+
+using zent_test::TempDir;
+std::string A(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
+
+struct DbfCloser {
+    void operator()(DBFInfo* h) const { if (h) DBFClose(h); }
+};
+using Dbf = std::unique_ptr<DBFInfo, DbfCloser>;
+Dbf OpenDbf(const std::string& path) { return Dbf(DBFOpen(path.c_str(), "rb")); }
+
+COutFieldArray DefaultSet()
+{
+    COutFieldArray set;
+    ledgra::AppendDefaultFields(set);
+    return set;
+}
+
+// Writes one table `name` with the given fields and rows filled by `fill`.
+template <class Fill>
+void WriteTable(const TempDir& dir, COutFieldArray& fields, const std::string& name, unsigned flags, Fill fill)
+{
+    CODBCTable table;
+    ASSERT_EQ(table.OpenDBFfromPath(dir.folder()), 1);
+    ASSERT_EQ(fields.CreateTable(table, name, flags), 1) << table.GetLastError();
+    fill(table);
+    ASSERT_EQ(table.SaveChanges(), 1) << table.GetLastError();
+    table.Close();
+}
+
+TEST(DefaultFields, NineFieldsInOrder)
+{
+    struct Row { const char* name; const char* caption; int type; int content; };
+    const Row expected[] = {
+        {"N", "Кол-во точек", 3, 1}, {"Z", "Значение", 2, 2}, {"Code", "Код", 1, 3},
+        {"Text", "Текст", 1, 4}, {"SemanticT", "Семантический тип", 3, 7},
+        {"ScaleT", "Масштабный тип", 3, 6}, {"GraphicT", "Графический тип", 3, 5},
+        {"Color", "Номер цвета", 3, 8}, {"COLORREF", "Цвет", 3, 9},
+    };
+    COutFieldArray set = DefaultSet();
+    ASSERT_EQ(set.GetSize(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(set[i].name, expected[i].name);
+        EXPECT_EQ(set[i].caption, A(expected[i].caption));
+        EXPECT_EQ(set[i].type, expected[i].type);
+        EXPECT_EQ(set[i].content, expected[i].content);
+        EXPECT_EQ(set[i].constant, 0);
+    }
+    EXPECT_EQ(ledgra::FindDefaultField("colorref")->content, 9);
+    EXPECT_EQ(ledgra::FindDefaultField("ID"), nullptr);
+}
+
+struct EncodingCase { unsigned flags; int ldid; const char* cpg; };
+class TableEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(TableEncoding, ValuesRoundTripWithCodePage)
+{
+    const EncodingCase param = GetParam();
+    TempDir dir;
+    COutFieldArray fields = DefaultSet();
+    const std::string code98(98, 'K');
+    const std::string text = A("Река Ёжик №5, юг");  // Cyrillic incl. Ё and №
+    WriteTable(dir, fields, "lines", param.flags, [&](CODBCTable& t) {
+        int r0 = t.AddRecord(0);
+        t.SetFieldValue(r0, "N", static_cast<short>(-32768));
+        t.SetFieldValue(r0, "Z", 123456789.012345);
+        t.SetFieldValue(r0, "Code", code98);
+        t.SetFieldValue(r0, "Text", text);
+        t.SetFieldValue(r0, "SemanticT", 2147483647);
+        t.SetFieldValue(r0, "ScaleT", -2147483647 - 1);
+        t.SetFieldValue(r0, "COLORREF", 16777215L);
+        int r1 = t.AddRecord(0);
+        t.SetFieldValue(r1, "Z", -1.23456789012345e-7);
+        t.SetFieldValue(r1, "Text", std::string(40, 'x'));  // longer than the field: cut
+        EXPECT_EQ(r1, 1);
+    });
+
+    EXPECT_EQ(dir.read("lines.cpg"), param.cpg);
+    const std::string raw = dir.read("lines.dbf");
+    ASSERT_GT(raw.size(), 32u);
+    EXPECT_EQ(static_cast<unsigned char>(raw[29]), param.ldid);
+    EXPECT_EQ(raw.back(), '\x1A');
+
+    Dbf dbf = OpenDbf(dir.file("lines.dbf"));
+    ASSERT_TRUE(dbf);
+    EXPECT_EQ(DBFGetRecordCount(dbf.get()), 2);
+    EXPECT_EQ(DBFGetFieldCount(dbf.get()), 9);
+    auto field = [&](const char* n) { return DBFGetFieldIndex(dbf.get(), n); };
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, field("N")), -32768);
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 0, field("Z")), 123456789.012345);
+    EXPECT_EQ(std::string(DBFReadStringAttribute(dbf.get(), 0, field("Code"))), code98);
+    std::string stored = DBFReadStringAttribute(dbf.get(), 0, field("Text"));
+    // The reader learns the encoding from the ".cpg", as other GIS programs do.
+    const std::string cpg = DBFGetCodePage(dbf.get());
+    EXPECT_EQ(cpg, param.cpg);
+    EXPECT_EQ(cpg == "866" ? platform::OemToUtf8(stored) : platform::AnsiToUtf8(stored), "Река Ёжик №5, юг");
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, field("SemanticT")), 2147483647);
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, field("ScaleT")), -2147483647 - 1);
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, field("COLORREF")), 16777215);
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, field("Color")));
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, field("Z")), -1.23456789012345e-7);
+    EXPECT_EQ(std::string(DBFReadStringAttribute(dbf.get(), 1, field("Text"))), std::string(32, 'x'));
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 1, field("N")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, TableEncoding,
+                         ::testing::Values(EncodingCase{kTableDos, 0x26, "866"}, EncodingCase{0, 0xC9, "1251"}));
+
+TEST(Table, UnknownNamesAndRowsChangeNothing)
+{
+    TempDir dir;
+    COutFieldArray fields = DefaultSet();
+    WriteTable(dir, fields, "t", 0, [](CODBCTable& t) {
+        int r = t.AddRecord(0);
+        t.SetFieldValue(r, "NoSuch", 5);
+        t.SetFieldValue(r + 1, "N", 5);
+        t.SetFieldValue(-1, "N", 5);
+        t.SetFieldValueN(r, 99, 5);
+        EXPECT_EQ(t.GetFieldN("code"), 2);
+        EXPECT_EQ(t.GetFieldN("NoSuch"), -1);
+    });
+    Dbf dbf = OpenDbf(dir.file("t.dbf"));
+    ASSERT_EQ(DBFGetRecordCount(dbf.get()), 1);
+    for (int f = 0; f < 9; ++f) EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, f)) << f;
+}
+
+TEST(Table, NothingAppearsUntilSavedAndCloseDiscards)
+{
+    TempDir dir;
+    dir.write("t.dbf", "old table");
+    COutFieldArray fields = DefaultSet();
+    {
+        CODBCTable table;
+        table.OpenDBFfromPath(dir.folder());
+        ASSERT_EQ(fields.CreateTable(table, "t", 0), 1);
+        table.SetFieldValue(table.AddRecord(0), "N", 1);
+        EXPECT_EQ(dir.read("t.dbf"), "old table");
+        table.Close();  // without SaveChanges
+    }
+    EXPECT_EQ(dir.read("t.dbf"), "old table");
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) ++files, (void)e;
+    EXPECT_EQ(files, 1) << "no temporary file is left behind";
+}
+
+TEST(Table, FailuresNameTheFile)
+{
+    TempDir dir;
+    COutFieldArray fields = DefaultSet();
+    CODBCTable table;
+    EXPECT_EQ(table.OpenDBFfromPath(dir.folder() + "missing/"), 0);
+    EXPECT_EQ(fields.CreateTable(table, "t", 0), 0);
+    EXPECT_NE(table.GetLastError().find(dir.folder() + "missing/t.dbf"), std::string::npos);
+    EXPECT_EQ(table.AddRecord(0), -1);
+
+    dir.write("bad.dbf", "not a table at all, just text");
+    table.OpenDBFfromPath(dir.folder());
+    EXPECT_EQ(table.OpenTable("bad", 0x2180000), 0);
+    EXPECT_NE(table.GetLastError().find("bad.dbf"), std::string::npos);
+    EXPECT_NE(table.GetLastError().find(A("повреждён")), std::string::npos);
+    COutFieldArray read;
+    EXPECT_EQ(read.SetFromTable(table, 0), 0);
+}
+
+// An existing table as another program may have left it (cp866, with a date
+// and a deleted record).
+void WriteForeignTable(const TempDir& dir)
+{
+    DBFHandle h = DBFCreateEx(dir.file("old.dbf").c_str(), "866");
+    DBFAddField(h, "CODE", FTString, 20, 0);
+    DBFAddField(h, "Z", FTDouble, 12, 3);
+    DBFAddField(h, "KIND", FTInteger, 5, 0);
+    DBFAddNativeFieldType(h, "WHEN", 'D', 8, 0);
+    DBFAddField(h, "NOTE", FTString, 10, 0);
+    for (int r = 0; r < 3; ++r) {
+        DBFWriteStringAttribute(h, r, 0, platform::Utf8ToOem("Дом " + std::to_string(r)).c_str());
+        DBFWriteDoubleAttribute(h, r, 1, 1.5 + r);
+        DBFWriteIntegerAttribute(h, r, 2, 100 + r);
+        DBFWriteAttributeDirectly(h, r, 3, const_cast<char*>("20240131"));
+        DBFWriteStringAttribute(h, r, 4, "n");
+    }
+    DBFMarkRecordDeleted(h, 1, 1);
+    DBFClose(h);
+}
+
+TEST(FieldSet, SetFromTableGivesKnownNamesTheirContent)
+{
+    TempDir dir;
+    WriteForeignTable(dir);
+    CODBCTable table;
+    table.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(table.OpenTable("old", 0x2180000), 1);
+    COutFieldArray set;
+    ASSERT_EQ(set.SetFromTable(table, 0), 5);
+    struct Row { const char* name; int type; int content; const char* caption; };
+    const Row expected[] = {{"CODE", 1, 3, "Код"}, {"Z", 2, 2, "Значение"}, {"KIND", 3, 0, "KIND"},
+                            {"WHEN", 5, 0, "WHEN"}, {"NOTE", 1, 0, "NOTE"}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(set[i].name, expected[i].name);
+        EXPECT_EQ(set[i].type, expected[i].type);
+        EXPECT_EQ(set[i].content, expected[i].content);
+        EXPECT_EQ(set[i].caption, A(expected[i].caption));
+    }
+    table.Close();
+    EXPECT_EQ(table.OpenTable("absent", 0x2180000), 0);
+    EXPECT_EQ(set.SetFromTable(table, 0), 0);
+    EXPECT_EQ(set.GetSize(), 0);
+}
+
+TEST(FieldSet, LoadtableCopiesRowsAcrossCodePages)
+{
+    TempDir dir;
+    WriteForeignTable(dir);
+    CODBCTable reader;
+    reader.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(reader.OpenTable("old"), 1);
+    COutFieldArray set;
+    set.SetFromTable(reader, 0);
+    reader.Close();
+    set.RemoveAt(4);                                  // NOTE dropped
+    COutField extra = ledgra::MakeDefaultField(ledgra::DefaultFieldSet()[8]);  // COLORREF added
+    set.Add(extra);
+    set.folder = dir.folder();
+    set.name = "old";
+
+    WriteTable(dir, set, "old_TEMP", 0, [&](CODBCTable& t) {
+        ASSERT_EQ(set.Loadtable(t), 1) << t.GetLastError();
+        EXPECT_EQ(t.GetRecordCount(), 3);
+        int r = t.AddRecord(0);
+        EXPECT_EQ(r, 3);
+        t.SetFieldValue(r, "CODE", A("Мост"));
+        t.SetFieldValue(r, "COLORREF", 255L);
+    });
+    Dbf dbf = OpenDbf(dir.file("old_TEMP.dbf"));
+    ASSERT_EQ(DBFGetRecordCount(dbf.get()), 4);
+    EXPECT_EQ(std::string(DBFGetCodePage(dbf.get())), "1251");
+    EXPECT_EQ(platform::AnsiToUtf8(DBFReadStringAttribute(dbf.get(), 2, 0)), "Дом 2");
+    EXPECT_EQ(platform::AnsiToUtf8(DBFReadStringAttribute(dbf.get(), 3, 0)), "Мост");
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 2, 1), 3.5);
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, 2), 100);
+    EXPECT_EQ(std::string(DBFReadStringAttribute(dbf.get(), 0, 3)), "20240131");
+    EXPECT_EQ(DBFGetNativeFieldType(dbf.get(), 3), 'D');
+    EXPECT_TRUE(DBFIsRecordDeleted(dbf.get(), 1));
+    EXPECT_FALSE(DBFIsRecordDeleted(dbf.get(), 2));
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, 4));
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 3, 4), 255);
+}
+
+TEST(FieldSet, ConstantFieldsGetTheirFixedValue)
+{
+    TempDir dir;
+    COutFieldArray set = DefaultSet();
+    set[3].constant = 1;
+    set[3].constValue = A("Лес");
+    set[7].constant = 1;
+    set[7].constValue = "42";
+    WriteTable(dir, set, "c", kTableDos, [&](CODBCTable& t) {
+        int r = t.AddRecord(0);
+        set.SetConstFields(t, r, 7);
+    });
+    Dbf dbf = OpenDbf(dir.file("c.dbf"));
+    EXPECT_EQ(platform::OemToUtf8(DBFReadStringAttribute(dbf.get(), 0, 3)), "Лес");
+    EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 0, 7), 42);
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "components/morvel/FinalDraw.h"
+
+FinalDraw::FinalDraw() = default;
