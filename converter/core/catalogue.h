@@ -1,0 +1,119 @@
+#pragma once
+// The catalogue of an old "ЗЕНТ 6" database folder: the marker file, the КВС
+// entries (number and name) and the sheets, with the table that says on which
+// sheets each КВС entry has an object file. No widgets: the main window and the
+// batch tool show what this class has read.
+//
+// Texts: labels and messages are 8-bit cp1251 ("ANSI"); names stored in the
+// database are cp866 and are converted. Paths are native file-system paths.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zent6 {
+
+// Names of the files of a database folder.
+inline constexpr const char* kMarkerFile = "ZENTBASE";
+inline constexpr const char* kSheetCountFile = "r1list.ind";
+inline constexpr const char* kSheetFile = "r1list.dat";
+inline constexpr const char* kKvsCountFile = "r42ind.ind";
+inline constexpr const char* kKvsFile = "r42ind.dat";
+inline constexpr const char* kKvsNameFile = "r42dat.dat";
+
+inline constexpr std::size_t kSheetRecordSize = 81;  // name[17] + 8 doubles
+inline constexpr std::size_t kSheetNameSize = 17;
+inline constexpr std::size_t kKvsRecordSize = 4;     // number u16, flags, present
+inline constexpr std::size_t kKvsNameSize = 65;
+
+// The folder with one separator at its end ("/" is added unless the folder
+// already ends with "/" or "\").
+std::string WithSeparator(const std::string& folder);
+// "r42l<kvsNumber>.<sheetIndex>", both in decimal.
+std::string ObjectFileName(std::int32_t kvsNumber, std::int32_t sheetIndex);
+// True when the marker "ZENTBASE" exists in the folder.
+bool IsDatabaseFolder(const std::string& folder);
+
+// The label of a КВС entry: the number as a signed 16-bit value, " - ", the
+// name (cp866 bytes up to the first zero) converted to cp1251.
+std::string KvsLabel(std::uint16_t number, std::string_view oemName);
+// The first whitespace-delimited token of "r1list.ind" read as a signed
+// decimal integer; 0 when there is none.
+std::int32_t ParseSheetCount(std::string_view text);
+
+// The texts the window shows (cp1251).
+std::string CatalogueErrorCaption();                          // "Ошибка!"
+std::string NotDatabaseText();                                // no marker
+std::string KvsFilesMissingText(const std::string& folder);   // one of the three КВС files
+std::string SheetFilesMissingText(const std::string& folder);  // one of the two sheet files
+std::string AllSheetsText();                                  // "Все листы"
+std::string NoSheetsText();                                   // "Нет листов"
+
+struct SheetEntry {
+    std::int32_t index = 0;  // position of the sheet in "r1list.dat"
+    std::string label;       // sheet name, as stored
+
+    bool operator==(const SheetEntry&) const = default;
+};
+
+class Catalogue {
+public:
+    enum class Status {
+        Loaded,             // КВС entries and sheets read
+        NotDatabase,        // no marker; both lists empty
+        KvsFilesMissing,    // a КВС file cannot be opened; both lists empty
+        SheetFilesMissing,  // a sheet file cannot be opened; КВС list loaded, sheet list empty
+    };
+
+    // Everything that choosing a database folder does: checks the marker,
+    // reads the КВС entries, then the sheets. errorText() holds the message
+    // for every status but Loaded. A database whose selected КВС entry has no
+    // sheet is Loaded, with the sheet list "Нет листов".
+    Status Open(const std::string& folder);
+
+    // The single steps, for the window that calls them one by one.
+    // LoadKvs: reads the three КВС files; false (and errorText) when one of
+    // them cannot be opened, leaving the lists empty. Selects entry 0.
+    bool LoadKvs(const std::string& folder);
+    // LoadSheets: reads the two sheet files and builds sheetsByKvs for the
+    // entries LoadKvs read; the sheet list then shows the sheets of entry 0.
+    // True when at least one sheet is listed; false with errorText when a
+    // sheet file cannot be opened (sheet list empty).
+    bool LoadSheets(const std::string& folder);
+    // A new selection in the КВС list: refills the sheet list for entry k.
+    // Does nothing when the КВС list is empty.
+    void SelectKvs(int k);
+    // Back to "not loaded".
+    void Clear();
+
+    const std::string& folder() const { return folder_; }  // with its separator
+    const std::vector<std::string>& kvsLabels() const { return kvsLabels_; }
+    const std::vector<std::int32_t>& kvsNumbers() const { return kvsNumbers_; }
+    const std::vector<std::vector<SheetEntry>>& sheetsByKvs() const { return sheetsByKvs_; }
+    // The sheet list as the window shows it: "Все листы" followed by the
+    // labels of sheetsByKvs()[selectedKvs()], or only "Нет листов"; empty
+    // when the sheets could not be read. Position 0 is the one selected.
+    const std::vector<std::string>& sheetList() const { return sheetList_; }
+    int selectedKvs() const { return selectedKvs_; }  // -1: none
+    const std::string& errorText() const { return errorText_; }
+
+    // The sheets a run converts for КВС entry k and sheet list position p:
+    // p = 0 means all sheets of the entry, p >= 1 the sheet sheetsByKvs[k][p-1].
+    // Empty when k or p is out of range.
+    std::vector<SheetEntry> SheetsForRun(int k, int p) const;
+    // Full path of the object file of КВС entry k on the given sheet.
+    std::string ObjectFilePath(int k, std::int32_t sheetIndex) const;
+
+private:
+    void FillSheetList();
+
+    std::string folder_;
+    std::vector<std::string> kvsLabels_;
+    std::vector<std::int32_t> kvsNumbers_;
+    std::vector<std::vector<SheetEntry>> sheetsByKvs_;
+    std::vector<std::string> sheetList_;
+    int selectedKvs_ = -1;
+    std::string errorText_;
+};
+
+} // namespace zent6
