@@ -1,0 +1,164 @@
+#include "converter/core/fieldsets.h"
+
+#include "components/ledgra/DefaultFields.h"
+#include "platform/codepage.h"
+#include "platform/folders.h"
+
+namespace zent6 {
+
+namespace {
+
+// Options the window has always passed when it opens a table for its fields.
+constexpr unsigned kOpenForFields = 0x2180000;
+
+void OpenForFields(CODBCTable& table, const std::string& folder, const std::string& name)
+{
+    // A table that does not exist yet fails quietly: its field set is empty.
+    table.OpenDBFfromPath(folder);
+    table.OpenTable(name, kOpenForFields);
+}
+
+} // namespace
+
+std::string ShapeFolder(const std::string& path)
+{
+    return path.substr(0, platform::FileNameStart(path));
+}
+
+std::string ShapeName(const std::string& path)
+{
+    std::string file = path.substr(platform::FileNameStart(path));
+    return file.size() > 4 ? file.substr(0, file.size() - 4) : std::string();
+}
+
+void OnNewFields(COutFieldArray& fields)
+{
+    ledgra::AppendDefaultFields(fields);
+}
+
+void FieldSet::Prepare(const std::string& folder, const std::string& name, std::int32_t mode, CODBCTable& table)
+{
+    const bool sameTarget = folder == lastFolder && name == lastName && mode == lastMode;
+    if (stale && !folder.empty()) {
+        if (sameTarget) {
+            // The table may have grown since the sets were built (a run added
+            // to it): read its fields again, keep the confirmation.
+            existing().RemoveAll();
+            defaults().RemoveAll();
+            OpenForFields(table, folder, name);
+            if (mode == 1) existing().Copy(chosen_);
+            else existing().SetFromTable(table, 0);
+            OnNewFields(defaults());
+            chosen_.Copy(existing());
+            table.Close();
+        } else {
+            Rebuild(folder, name, mode, table);
+        }
+        stale = false;
+    } else if (!sameTarget && !folder.empty()) {
+        Rebuild(folder, name, mode, table);
+    }
+}
+
+void FieldSet::Rebuild(const std::string& folder, const std::string& name, std::int32_t mode, CODBCTable& table)
+{
+    lastFolder = folder;
+    lastName = name;
+    lastMode = mode;
+    confirmed = false;
+    OpenForFields(table, folder, name);
+    existing().RemoveAll();
+    defaults().RemoveAll();
+    chosen_.RemoveAll();
+    OnNewFields(defaults());
+    existing().SetFromTable(table, 0);
+    if (mode == 1) chosen_.Copy(defaults());
+    else chosen_.SetFromTable(table, 0);
+    table.Close();
+}
+
+void FieldSet::BeginEdit()
+{
+    backup_.Copy(chosen_);
+}
+
+void FieldSet::EndEdit(int dialogResult)
+{
+    if (dialogResult == 2) chosen_.Copy(backup_);
+    else confirmed = true;
+}
+
+void FieldSet::ForgetOtherTarget(const std::string& shapePath)
+{
+    if (ShapeFolder(shapePath) != lastFolder || ShapeName(shapePath) != lastName) confirmed = false;
+}
+
+bool FieldSet::ReadyToRun(const std::string& shapePath) const
+{
+    return shapePath.empty() || (!chosen_.IsEmpty() && confirmed);
+}
+
+std::string FieldSet::DialogTitle() const
+{
+    return platform::Utf8ToAnsi(kind_ == ShapeKind::Points ? "Набор полей для точек" : "Набор полей для линий");
+}
+
+std::string CheckFieldSets(FieldSet& points, const std::string& pointPath, FieldSet& lines,
+                           const std::string& linePath)
+{
+    points.ForgetOtherTarget(pointPath);
+    lines.ForgetOtherTarget(linePath);
+    if (!points.ReadyToRun(pointPath)) return platform::Utf8ToAnsi("Не были выбраны поля точечного Shape");
+    if (!lines.ReadyToRun(linePath)) return platform::Utf8ToAnsi("Не были выбраны поля линейного Shape");
+    return {};
+}
+
+std::string FieldCheckCaption()
+{
+    return platform::Utf8ToAnsi("Ошибка!");
+}
+
+int FillRow(CODBCTable& table, COutFieldArray& chosen, int id, const ObjectRecord& object, std::uint32_t colourRef)
+{
+    const int r = table.AddRecord(0);
+    if (r < 0) return -1;
+    chosen.SetConstFields(table, r, id);
+    for (const COutField& f : chosen.Fields()) {
+        if (f.constant != 0 || f.type == kFieldOther) continue;
+        if (f.name == "ID") table.SetFieldValue(r, f.name, id);
+        switch (f.content) {
+        case ledgra::ContentPointCount:
+            table.SetFieldValue(r, f.name, static_cast<short>(VertexCount(object)));
+            break;
+        case ledgra::ContentValue:
+            table.SetFieldValue(r, f.name, object.value);
+            break;
+        case ledgra::ContentCodeText:
+            table.SetFieldValue(r, f.name, CodeText(object));
+            break;
+        case ledgra::ContentText:
+            table.SetFieldValue(r, f.name, ObjectText(object));
+            break;
+        case ledgra::ContentGraphicType:
+            table.SetFieldValue(r, f.name, static_cast<int>(GraphicType(object)));
+            break;
+        case ledgra::ContentScaleType:
+            table.SetFieldValue(r, f.name, static_cast<int>(ScaleType(object)));
+            break;
+        case ledgra::ContentSemanticType:
+            table.SetFieldValue(r, f.name, static_cast<int>(SemanticType(object)));
+            break;
+        case ledgra::ContentColour:
+            table.SetFieldValue(r, f.name, static_cast<short>(ColourNumber(object)));
+            break;
+        case ledgra::ContentColourRef:
+            table.SetFieldValue(r, f.name, static_cast<long>(colourRef));
+            break;
+        default:
+            break;
+        }
+    }
+    return r;
+}
+
+} // namespace zent6
