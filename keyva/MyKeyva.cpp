@@ -163,6 +163,13 @@ void CMyKeyva::Load()
     if (path.empty()) return;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return;
+    // Only a regular file is a settings file: a folder, a pipe or a device
+    // (which may never end) gives an empty model.
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return;
+    }
 
     CMyKeyvaSect* current = nullptr;
     auto handle = [&](std::string_view raw) {

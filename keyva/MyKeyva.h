@@ -58,7 +58,8 @@ public:
     std::string path;  // as given to the constructor; the default target of Save
     std::unique_ptr<std::vector<CMyKeyvaSect>> sections;  // never null
 
-    // Loads the file; a missing, unreadable or empty path gives an empty model
+    // Loads the file; a missing or unreadable file, one that is not a regular
+    // file (a folder, a device) or an empty path gives an empty model
     // that keeps the path, so that a later Save creates the file.
     explicit CMyKeyva(const char* filePath);
     ~CMyKeyva();  // does not save

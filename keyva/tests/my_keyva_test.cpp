@@ -103,6 +103,10 @@ TEST(MyKeyvaLoad, FilesThatCannotBeReadGiveAnEmptyModelThatKeepsThePath)
     EXPECT_EQ(folder.Save(), 0);  // a folder is never replaced by a file
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
 
+    // A device that never ends is not read.
+    CMyKeyva device("/dev/zero");
+    EXPECT_EQ(device.IsEmpty(), 1);
+
     CMyKeyva missing(dir.file("new.ini").c_str());
     EXPECT_EQ(missing.IsEmpty(), 1);
     EXPECT_EQ(missing.path, dir.file("new.ini"));
