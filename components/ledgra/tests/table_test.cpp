@@ -117,7 +117,8 @@ TEST_P(TableEncoding, ValuesRoundTripWithCodePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TableEncoding,
-                         ::testing::Values(EncodingCase{kTableDos, 0x26, "866"}, EncodingCase{0, 0xC9, "1251"}));
+                         ::testing::Values(EncodingCase{kTableDos, 0x26, "866"}, EncodingCase{0, 0xC9, "1251"}),
+                         [](const auto& info) { return std::string(info.param.flags ? "Dos" : "Windows"); });
 
 TEST(Table, UnknownNamesAndRowsChangeNothing)
 {

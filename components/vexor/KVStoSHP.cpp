@@ -1,0 +1,584 @@
+#include "components/vexor/KVStoSHP.h"
+
+#include <fcntl.h>
+#include <shapefil.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/codepage.h"
+#include "platform/event.h"
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+constexpr uint64_t kMaxFileBytes = 0xFFFFFFFEull;  // the header counts 16-bit words in 32 bits
+
+std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
+
+std::string Reason(int err)
+{
+    switch (err) {
+    case ENOENT: case ENOTDIR: return Ansi("папка не найдена");
+    case EACCES: case EPERM: case EROFS: return Ansi("нет прав на запись");
+    case ENOSPC: case EDQUOT: return Ansi("диск переполнен");
+    default: return Ansi("ошибка ввода-вывода");
+    }
+}
+
+void PutBe32(unsigned char* p, uint32_t v) { p[0] = v >> 24; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF; }
+void PutLe32(unsigned char* p, uint32_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = v >> 24; }
+void PutLeDouble(unsigned char* p, double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) p[i] = (bits >> (8 * i)) & 0xFF;
+}
+uint32_t GetBe32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t GetLe32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+std::string WithSeparator(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    return folder;
+}
+
+// Append-only file with its own buffer; the header is patched in place.
+struct OutFile {
+    int fd = -1;
+    std::vector<unsigned char> buf;
+    uint64_t size = 0;  // bytes written, buffered ones included
+    int err = 0;
+
+    bool Open(int f, uint64_t existing)
+    {
+        fd = f;
+        size = existing;
+        buf.clear();
+        buf.reserve(kBufferSize);
+        err = 0;
+        return fd >= 0;
+    }
+    bool Flush()
+    {
+        size_t done = 0;
+        while (done < buf.size()) {
+            ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : ENOSPC;
+                buf.clear();
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        buf.clear();
+        return true;
+    }
+    bool Append(const unsigned char* p, size_t n)
+    {
+        if (buf.size() + n > kBufferSize && !Flush()) return false;
+        if (n > kBufferSize) {
+            buf.assign(p, p + n);
+            size += n;
+            return Flush();
+        }
+        buf.insert(buf.end(), p, p + n);
+        size += n;
+        return true;
+    }
+    bool PWrite(uint64_t offset, const unsigned char* p, size_t n)
+    {
+        if (::pwrite(fd, p, n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n)) {
+            err = errno ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+    void Close()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        buf.clear();
+        buf.shrink_to_fit();
+        size = 0;
+    }
+};
+
+// An anonymous file in the temporary folder, gone when closed.
+int OpenSpool()
+{
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string tmpl = WithSeparator(folder) + "kvstoshp-XXXXXX";
+    fd = ::mkstemp(tmpl.data());
+    if (fd >= 0) ::unlink(tmpl.c_str());
+    return fd;
+}
+
+int CreateTempBeside(const std::string& path, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + "." + file + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Copies `length` bytes from offset `from` of `src` to the end of `dst`.
+bool CopyRange(int src, uint64_t from, uint64_t length, OutFile& dst, KVSProgress* progress, uint64_t& done, uint64_t total)
+{
+    if (!dst.Flush()) return false;
+    off_t in = static_cast<off_t>(from);
+    uint64_t left = length;
+    std::vector<unsigned char> chunk;
+    while (left > 0) {
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(left, 64u << 20));
+        ssize_t n = ::copy_file_range(src, &in, dst.fd, nullptr, step, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            // Fall back to reading and writing.
+            chunk.resize(std::min<size_t>(step, kBufferSize));
+            n = ::pread(src, chunk.data(), chunk.size(), in);
+            if (n > 0) {
+                if (::write(dst.fd, chunk.data(), static_cast<size_t>(n)) != n) n = -1;
+                else in += n;
+            }
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            dst.err = n < 0 ? errno : EIO;
+            return false;
+        }
+        left -= static_cast<uint64_t>(n);
+        dst.size += static_cast<uint64_t>(n);
+        done += static_cast<uint64_t>(n);
+        if (progress && total) progress->SetPos(static_cast<int>(done * 1000 / total));
+    }
+    return true;
+}
+
+struct Extent {
+    bool any = false;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    void Add(double x0, double y0, double x1, double y1)
+    {
+        if (!any) {
+            xmin = x0, ymin = y0, xmax = x1, ymax = y1, any = true;
+            return;
+        }
+        xmin = std::min(xmin, x0), ymin = std::min(ymin, y0);
+        xmax = std::max(xmax, x1), ymax = std::max(ymax, y1);
+    }
+};
+
+}  // namespace
+
+struct KVStoSHP::Impl {
+    int type = kvsNone;
+    int count = 0;           // shapes held: existing + added
+    uint64_t shpLen = 100;   // main file length with every held shape
+    Extent extent;
+
+    // Existing shapefile checked by ReadFromSHP, copied by the first write.
+    bool haveSource = false;
+    std::string sourceShp, sourceShx;
+    uint64_t sourceShpLen = 0, sourceShxLen = 0;
+
+    // Until the first write: the records and index entries, as they will
+    // stand in the files after the part carried over from the source.
+    OutFile spoolShp, spoolShx;
+    uint64_t spoolBase = 100;
+
+    // After the first write: the target files themselves.
+    bool direct = false;
+    std::string targetShp, targetShx;
+    OutFile shp, shx;
+    uint64_t committedShp = 0, committedShx = 0;
+
+    bool failed = false;
+    std::string error;
+    std::vector<double> xs, ys;
+    std::vector<unsigned char> record;
+
+    OutFile& Main() { return direct ? shp : spoolShp; }
+    OutFile& Index() { return direct ? shx : spoolShx; }
+
+    bool Fail(std::string text, std::string& out)
+    {
+        error = std::move(text);
+        out = error;
+        return false;
+    }
+    bool AppendRecord(const unsigned char* content, size_t contentBytes, std::string& out);
+    bool WriteHeaders(OutFile& main, OutFile& index);
+    void RollBack();
+};
+
+KVStoSHP::KVStoSHP() : d_(std::make_unique<Impl>()) {}
+
+KVStoSHP::~KVStoSHP()
+{
+    // Shapes added after the last write are not part of the shapefile.
+    d_->RollBack();
+    d_->shp.Close();
+    d_->shx.Close();
+    d_->spoolShp.Close();
+    d_->spoolShx.Close();
+}
+
+int KVStoSHP::GetCount() const { return d_->count; }
+const std::string& KVStoSHP::GetLastError() const { return d_->error; }
+
+kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& name)
+{
+    const std::string path = WithSeparator(folder) + name + ".shp";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kvsNone;
+    unsigned char h[100];
+    const bool ok = ::pread(fd, h, 100, 0) == 100;
+    ::close(fd);
+    if (!ok || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return kvsNone;
+    return static_cast<kvsObjType>(GetLe32(h + 32));
+}
+
+void KVStoSHP::Impl::RollBack()
+{
+    if (!direct) return;
+    shp.buf.clear();
+    shx.buf.clear();
+    if (shp.fd >= 0 && ::ftruncate(shp.fd, static_cast<off_t>(committedShp)) == 0) shp.size = committedShp;
+    if (shx.fd >= 0 && ::ftruncate(shx.fd, static_cast<off_t>(committedShx)) == 0) shx.size = committedShx;
+    if (shp.fd >= 0) ::lseek(shp.fd, 0, SEEK_END);
+    if (shx.fd >= 0) ::lseek(shx.fd, 0, SEEK_END);
+}
+
+bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBytes, std::string& out)
+{
+    if (count == 0x7FFFFFFE || shpLen + 8 + contentBytes > kMaxFileBytes) {
+        failed = true;
+        return Fail(Ansi("Превышен предельный размер Shape-файла (4 ГБ)"), out);
+    }
+    if (!direct && spoolShp.fd < 0) {
+        if (!spoolShp.Open(OpenSpool(), 0) || !spoolShx.Open(OpenSpool(), 0)) {
+            const int err = errno;
+            spoolShp.Close();
+            spoolShx.Close();
+            failed = true;
+            return Fail(Ansi("Не удалось создать временный файл: ") + Reason(err), out);
+        }
+    }
+    unsigned char head[8], entry[8];
+    PutBe32(head, static_cast<uint32_t>(count + 1));
+    PutBe32(head + 4, static_cast<uint32_t>(contentBytes / 2));
+    PutBe32(entry, static_cast<uint32_t>(shpLen / 2));
+    PutBe32(entry + 4, static_cast<uint32_t>(contentBytes / 2));
+    OutFile& main = Main();
+    OutFile& index = Index();
+    if (!main.Append(head, 8) || !main.Append(content, contentBytes) || !index.Append(entry, 8)) {
+        failed = true;
+        const std::string file = direct ? targetShp : Ansi("временный файл");
+        return Fail(Ansi("Ошибка записи в ") + (direct ? Ansi("файл \"") + file + "\"" : file) + ": " +
+                        Reason(main.err ? main.err : index.err), out);
+    }
+    shpLen += 8 + contentBytes;
+    ++count;
+    return true;
+}
+
+bool KVStoSHP::AddPoint(Point& point, std::string& error)
+{
+    point.id = -1;
+    Impl& d = *d_;
+    if (d.failed) return d.Fail(d.error, error);
+    if (d.type == kvsNone) d.type = kvsPoint;
+    if (d.type != kvsPoint) return d.Fail(Ansi("Точку нельзя добавить в Shape-файл другого типа"), error);
+    unsigned char content[20];
+    PutLe32(content, kvsPoint);
+    PutLeDouble(content + 4, point.xy.x);
+    PutLeDouble(content + 12, point.xy.y);
+    const int id = d.count;
+    if (!d.AppendRecord(content, sizeof content, error)) return false;
+    d.extent.Add(point.xy.x, point.xy.y, point.xy.x, point.xy.y);
+    point.id = id;
+    return true;
+}
+
+bool KVStoSHP::AddLine(Line& line, std::string& error)
+{
+    line.id = -1;
+    Impl& d = *d_;
+    if (d.failed) return d.Fail(d.error, error);
+    if (d.type == kvsNone) d.type = kvsLine;
+    if (d.type != kvsLine) return d.Fail(Ansi("Линию нельзя добавить в Shape-файл другого типа"), error);
+
+    // The caller hands every vertex twice: keep one of each run of equal ones.
+    d.xs.clear();
+    d.ys.clear();
+    for (const XY& p : line.points) {
+        if (!d.xs.empty() && d.xs.back() == p.x && d.ys.back() == p.y) continue;
+        d.xs.push_back(p.x);
+        d.ys.push_back(p.y);
+    }
+    const int id = d.count;
+    if (d.xs.empty()) {
+        unsigned char content[4];
+        PutLe32(content, 0);  // Null shape
+        if (!d.AppendRecord(content, sizeof content, error)) return false;
+        line.id = id;
+        return true;
+    }
+    if (d.xs.size() == 1) {  // a part needs two points
+        d.xs.push_back(d.xs[0]);
+        d.ys.push_back(d.ys[0]);
+    }
+    const size_t n = d.xs.size();
+    if (n > (kMaxFileBytes - 100) / 16) return d.Fail(Ansi("Слишком много вершин в линии"), error);
+    const size_t bytes = 4 + 32 + 4 + 4 + 4 + 16 * n;
+    d.record.resize(bytes);
+    unsigned char* p = d.record.data();
+    auto [xmin, xmax] = std::minmax_element(d.xs.begin(), d.xs.end());
+    auto [ymin, ymax] = std::minmax_element(d.ys.begin(), d.ys.end());
+    PutLe32(p, kvsLine);
+    PutLeDouble(p + 4, *xmin);
+    PutLeDouble(p + 12, *ymin);
+    PutLeDouble(p + 20, *xmax);
+    PutLeDouble(p + 28, *ymax);
+    PutLe32(p + 36, 1);                         // parts
+    PutLe32(p + 40, static_cast<uint32_t>(n));  // points
+    PutLe32(p + 44, 0);                         // the part starts at point 0
+    unsigned char* q = p + 48;
+    for (size_t i = 0; i < n; ++i, q += 16) {
+        PutLeDouble(q, d.xs[i]);
+        PutLeDouble(q + 8, d.ys[i]);
+    }
+    if (!d.AppendRecord(p, bytes, error)) return false;
+    d.extent.Add(*xmin, *ymin, *xmax, *ymax);
+    line.id = id;
+    return true;
+}
+
+bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, kvsObjType& type, int& count,
+                           std::vector<std::pair<int, int>>& ranges, std::string& error, bool,
+                           KVSProgress* progress, bool, platform::ManualResetEvent* cancel, bool)
+{
+    Impl& d = *d_;
+    ranges.clear();
+    const std::string base = WithSeparator(folder) + name;
+    const std::string shpPath = base + ".shp", shxPath = base + ".shx";
+    if (d.count > 0 || d.haveSource || d.direct)
+        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" можно прочитать только до добавления объектов"), error);
+    struct stat st{};
+    if (::stat(shpPath.c_str(), &st) != 0) return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" не найден"), error);
+    if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(Ansi("Не найден индексный файл \"") + shxPath + "\"", error);
+    const std::string damaged = Ansi("Файл \"") + shpPath + Ansi("\" не является Shape-файлом или повреждён");
+
+    // The header first: shapelib accepts some files we could not carry over.
+    unsigned char h[100];
+    int fd = ::open(shpPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool headerRead = fd >= 0 && ::pread(fd, h, 100, 0) == 100 && ::fstat(fd, &st) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!headerRead || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return d.Fail(damaged, error);
+    const uint64_t shpLen = 2ull * GetBe32(h + 24);
+    if (shpLen < 100 || shpLen > static_cast<uint64_t>(st.st_size)) return d.Fail(damaged, error);
+
+    SHPHandle shp = SHPOpen(shpPath.c_str(), "rb");
+    if (!shp) return d.Fail(damaged, error);
+    int records = 0, shapeType = 0;
+    double lo[4], hi[4];
+    SHPGetInfo(shp, &records, &shapeType, lo, hi);
+    const int expected = type;
+    if (expected != kvsNone && shapeType != expected) {
+        SHPClose(shp);
+        type = static_cast<kvsObjType>(shapeType);
+        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" содержит объекты типа ") + std::to_string(shapeType) +
+                          Ansi(", а нужен тип ") + std::to_string(expected),
+                      error);
+    }
+    if (progress) {
+        progress->SetRange(0, 1000);
+        progress->SetPos(0);
+    }
+    Extent extent;
+    int lastPos = 0;
+    for (int i = 0; i < records; ++i) {
+        if (cancel && (i & 1023) == 0 && cancel->IsSet()) {
+            SHPClose(shp);
+            return d.Fail(Ansi("Чтение Shape-файла \"") + shpPath + Ansi("\" прервано"), error);
+        }
+        SHPObject* obj = SHPReadObject(shp, i);
+        const bool good = obj && (obj->nSHPType == shapeType || obj->nSHPType == SHPT_NULL);
+        if (good && obj->nSHPType != SHPT_NULL && obj->nVertices > 0) extent.Add(obj->dfXMin, obj->dfYMin, obj->dfXMax, obj->dfYMax);
+        if (obj) SHPDestroyObject(obj);
+        if (!good) {
+            SHPClose(shp);
+            return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" повреждён: запись ") + std::to_string(i + 1) + Ansi(" не читается"), error);
+        }
+        const int pos = static_cast<int>((i + 1) * 1000LL / records);
+        if (progress && pos != lastPos) progress->SetPos(lastPos = pos);
+    }
+    SHPClose(shp);
+
+    d.haveSource = true;
+    d.sourceShp = shpPath;
+    d.sourceShx = shxPath;
+    d.sourceShpLen = shpLen;
+    d.sourceShxLen = 100 + 8ull * static_cast<uint64_t>(records);
+    d.type = shapeType;
+    d.count = records;
+    d.shpLen = shpLen;
+    d.spoolBase = shpLen;
+    d.extent = extent;
+    type = static_cast<kvsObjType>(shapeType);
+    count = records;
+    return true;
+}
+
+bool KVStoSHP::Impl::WriteHeaders(OutFile& main, OutFile& index)
+{
+    unsigned char h[100] = {};
+    PutBe32(h, 9994);
+    PutLe32(h + 28, 1000);
+    PutLe32(h + 32, static_cast<uint32_t>(type));
+    if (extent.any) {
+        PutLeDouble(h + 36, extent.xmin);
+        PutLeDouble(h + 44, extent.ymin);
+        PutLeDouble(h + 52, extent.xmax);
+        PutLeDouble(h + 60, extent.ymax);
+    }
+    PutBe32(h + 24, static_cast<uint32_t>(main.size / 2));
+    if (!main.PWrite(0, h, 100)) return false;
+    PutBe32(h + 24, static_cast<uint32_t>(index.size / 2));
+    return index.PWrite(0, h, 100);
+}
+
+bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kvsObjType type, int,
+                          std::vector<int>&, std::string& error, KVSProgress* progress, bool,
+                          platform::ManualResetEvent*)
+{
+    Impl& d = *d_;
+    const std::string base = WithSeparator(folder) + name;
+    const std::string shpPath = base + ".shp", shxPath = base + ".shx";
+    if (d.failed) {
+        d.RollBack();
+        return d.Fail(d.error, error);
+    }
+    if (d.type == kvsNone) d.type = type;
+    if (d.type != type)
+        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\": тип объектов ") + std::to_string(d.type) +
+                          Ansi(" не совпадает с заданным ") + std::to_string(type),
+                      error);
+
+    if (d.direct && d.targetShp == shpPath) {
+        // Later calls: the records are in place; complete the headers.
+        if (!d.shp.Flush() || !d.shx.Flush() || !d.WriteHeaders(d.shp, d.shx)) {
+            const int err = d.shp.err ? d.shp.err : d.shx.err;
+            d.failed = true;
+            d.RollBack();
+            return d.Fail(Ansi("Ошибка записи в файл \"") + shpPath + "\": " + Reason(err), error);
+        }
+        d.committedShp = d.shp.size;
+        d.committedShx = d.shx.size;
+        return true;
+    }
+
+    // First call (or another target): build the files under temporary names
+    // beside the target, then rename them into place.
+    std::string tempShp, tempShx;
+    OutFile newShp, newShx;
+    auto cleanUp = [&](const std::string& path, int err) {
+        newShp.Close();
+        newShx.Close();
+        if (!tempShp.empty()) ::unlink(tempShp.c_str());
+        if (!tempShx.empty()) ::unlink(tempShx.c_str());
+        return d.Fail(Ansi("Не удалось записать файл \"") + path + "\": " + Reason(err), error);
+    };
+    int fd = CreateTempBeside(shpPath, tempShp);
+    if (fd < 0) return cleanUp(shpPath, errno);
+    newShp.Open(fd, 0);
+    fd = CreateTempBeside(shxPath, tempShx);
+    if (fd < 0) return cleanUp(shxPath, errno);
+    newShx.Open(fd, 0);
+
+    // What precedes the new records: the files written so far, or the
+    // existing shapefile, or bare headers.
+    int srcShp = -1, srcShx = -1;
+    uint64_t carriedShp = 100, carriedShx = 100;
+    bool opened = false;
+    if (d.direct) {
+        if (!d.shp.Flush() || !d.shx.Flush()) return cleanUp(d.targetShp, d.shp.err ? d.shp.err : d.shx.err);
+        srcShp = d.shp.fd, srcShx = d.shx.fd;
+        carriedShp = d.shp.size, carriedShx = d.shx.size;
+    } else if (d.haveSource) {
+        srcShp = ::open(d.sourceShp.c_str(), O_RDONLY | O_CLOEXEC);
+        srcShx = ::open(d.sourceShx.c_str(), O_RDONLY | O_CLOEXEC);
+        opened = true;
+        carriedShp = d.sourceShpLen, carriedShx = d.sourceShxLen;
+        if (srcShp < 0 || srcShx < 0) {
+            const int err = errno;
+            if (srcShp >= 0) ::close(srcShp);
+            if (srcShx >= 0) ::close(srcShx);
+            return cleanUp(d.sourceShp, err);
+        }
+    }
+    const bool spooled = !d.direct && d.spoolShp.fd >= 0;
+    if (spooled && (!d.spoolShp.Flush() || !d.spoolShx.Flush())) {
+        if (opened) ::close(srcShp), ::close(srcShx);
+        return cleanUp(Ansi("временный файл"), d.spoolShp.err ? d.spoolShp.err : d.spoolShx.err);
+    }
+    const uint64_t total = carriedShp + carriedShx + (spooled ? d.spoolShp.size + d.spoolShx.size : 0);
+    uint64_t done = 0;
+    if (progress) {
+        progress->SetRange(0, 1000);
+        progress->SetPos(0);
+    }
+    bool ok = true;
+    if (srcShp >= 0) {
+        ok = CopyRange(srcShp, 0, carriedShp, newShp, progress, done, total) &&
+             CopyRange(srcShx, 0, carriedShx, newShx, progress, done, total);
+    } else {
+        unsigned char blank[100] = {};
+        ok = newShp.Append(blank, 100) && newShx.Append(blank, 100) && newShp.Flush() && newShx.Flush();
+    }
+    if (opened) ::close(srcShp), ::close(srcShx);
+    if (ok && spooled)
+        ok = CopyRange(d.spoolShp.fd, 0, d.spoolShp.size, newShp, progress, done, total) &&
+             CopyRange(d.spoolShx.fd, 0, d.spoolShx.size, newShx, progress, done, total);
+    if (ok && (newShp.size != d.shpLen || newShx.size != 100 + 8ull * static_cast<uint64_t>(d.count))) {
+        newShp.err = EIO;  // the source changed under us
+        ok = false;
+    }
+    ok = ok && d.WriteHeaders(newShp, newShx);
+    if (!ok) return cleanUp(newShp.err ? shpPath : shxPath, newShp.err ? newShp.err : newShx.err);
+    if (std::rename(tempShx.c_str(), shxPath.c_str()) != 0 || std::rename(tempShp.c_str(), shpPath.c_str()) != 0)
+        return cleanUp(shpPath, errno);
+    // A spatial index of a replaced shapefile no longer fits it.
+    for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
+
+    d.shp.Close();
+    d.shx.Close();
+    d.spoolShp.Close();
+    d.spoolShx.Close();
+    d.shp = std::move(newShp);
+    d.shx = std::move(newShx);
+    d.shp.buf.reserve(kBufferSize);
+    d.shx.buf.reserve(kBufferSize);
+    d.direct = true;
+    d.targetShp = shpPath;
+    d.targetShx = shxPath;
+    d.committedShp = d.shp.size;
+    d.committedShx = d.shx.size;
+    return true;
+}
