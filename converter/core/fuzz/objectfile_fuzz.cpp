@@ -1,0 +1,75 @@
+// Fuzzes the object-file reader: the input (after one byte that picks the
+// read block size, so that records straddle block ends) is an object file.
+// The reader must stay inside its buffers and account for every byte.
+#include "converter/core/objectfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& Path()
+{
+    static const std::string path =
+        (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
+        "/zent6-fuzz-objects-" + std::to_string(::getpid());
+    return path;
+}
+
+void Check(bool ok)
+{
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    static const std::size_t blocks[] = {1, 7, 64, 143, 144, 1000, 4096, 1 << 20};
+    const std::size_t block = blocks[data[0] % 8];
+    ++data, --size;
+    std::FILE* f = std::fopen(Path().c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    zent6::ObjectFileReader reader(block);
+    Check(reader.open(Path()));
+    Check(reader.size() == size);
+    zent6::ObjectRecord r;
+    std::uint64_t expected = 0;
+    int last = 0;
+    while (reader.next(r)) {
+        Check(r.pointCount >= 0 && r.pointCount <= zent6::kMaxVertices);
+        Check(reader.xs().size() == static_cast<std::size_t>(r.pointCount) && reader.ys().size() == reader.xs().size());
+        expected += zent6::kObjectRecordSize + 16 * static_cast<std::uint64_t>(r.pointCount);
+        Check(reader.position() == expected);
+        Check(reader.progress() >= last && reader.progress() <= 1000);
+        last = reader.progress();
+        // Every derived value, as the attribute rows take them.
+        (void)zent6::CodeText(r);
+        (void)zent6::ObjectText(r);
+        (void)zent6::ScaleType(r);
+        (void)zent6::SemanticType(r);
+        (void)zent6::ColourNumber(r);
+        double sum = 0;
+        for (double x : reader.xs()) sum += x;
+        for (double y : reader.ys()) sum += y;
+        (void)sum;
+    }
+    // The file either ended at a record boundary or exactly one warning says
+    // where the unusable rest begins.
+    if (reader.warnings().empty()) {
+        Check(expected == size);
+    } else {
+        Check(reader.warnings().size() == 1);
+        Check(reader.warnings()[0].offset == expected && expected < size);
+        (void)reader.warnings()[0].Text();
+    }
+    Check(!reader.next(r));
+    return 0;
+}
