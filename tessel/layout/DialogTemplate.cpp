@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -35,6 +36,24 @@ std::map<int, const DialogTemplate*>& Registry()
 QRect ToQRect(const Rect& r)
 {
     return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// A sorted combo box keeps its items in alphabetical order, case ignored, as
+// they are added (Qt's own insert policy covers only what the user types).
+void KeepSorted(QComboBox* box)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!model) return;
+    const int sortRole = Qt::UserRole + 0x5A;
+    model->setSortRole(sortRole);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, box,
+                     [model, sortRole](const QModelIndex& parent, int first, int last) {
+                         if (parent.isValid()) return;
+                         for (int row = first; row <= last; ++row)
+                             if (QStandardItem* item = model->item(row))
+                                 item->setData(item->text().toCaseFolded(), sortRole);
+                         model->sort(0);
+                     });
 }
 
 } // namespace
@@ -176,7 +195,10 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c, const DialogBa
     case CtlKind::DropDown: {
         auto* box = new QComboBox(parent);
         box->setEditable(c.kind == CtlKind::DropDown);
-        if (c.style & CTL_SORTED) box->setInsertPolicy(QComboBox::InsertAlphabetically);
+        if (c.style & CTL_SORTED) {
+            box->setInsertPolicy(QComboBox::InsertAlphabetically);
+            KeepSorted(box);
+        }
         // The template height is that of the open list; the closed box is as
         // high as its field.
         const int field = box->sizeHint().height();

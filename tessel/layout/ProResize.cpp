@@ -742,10 +742,14 @@ void CProResize::showEvent(QShowEvent* event)
     // The base centres a dialog that was not placed; activation then starts
     // from that place.
     QDialog::showEvent(event);
-    if (!initialized_ && !event->spontaneous()) {
-        initialized_ = true;
-        OnInitDialog();
-    }
+    if (!event->spontaneous()) EnsureInitialized();
+}
+
+void CProResize::EnsureInitialized()
+{
+    if (initialized_) return;
+    initialized_ = true;
+    OnInitDialog();
 }
 
 bool CProResize::OnInitDialog()

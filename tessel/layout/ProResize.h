@@ -241,6 +241,10 @@ public:
     bool TranslatesCaptions() const { return translate_; }
     bool HasBitmapButtons() const { return bitmaps_; }
     bool IsInitialized() const { return initialized_; }
+    // Runs OnInitDialog() now if it has not run yet (it runs by itself when
+    // the dialog is first shown); for code that works with the dialog
+    // before showing it.
+    void EnsureInitialized();
 
     int DoModal() { return exec(); }
     void EndDialog(int result) { done(result); }

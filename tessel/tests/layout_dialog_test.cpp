@@ -127,6 +127,40 @@ TEST_F(LayoutDialog, TemplateBecomesWidgets)
     EXPECT_EQ(nextTab(d.Control(104)), d.Control(105));
 }
 
+TEST_F(LayoutDialog, SortedComboKeepsItsOrder)
+{
+    ProbeDialog d(kTemplate);
+    auto* combo = d.Control<QComboBox>(104);
+    combo->addItem(QStringLiteral("Windows"));
+    combo->addItem(QStringLiteral("DOS"));
+    combo->addItem(QStringLiteral("ascii"));
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("ascii"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("DOS"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Windows"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("DOS")));
+    combo->addItem(QStringLiteral("Betacode"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("DOS"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Betacode"));
+}
+
+TEST_F(LayoutDialog, InitialisationWithoutShowing)
+{
+    ProbeDialog d(kTemplate);
+    int runs = 0;
+    d.onInit = [&runs](ProbeDialog& p) {
+        ++runs;
+        p.AddArea(105, 0x20021);
+    };
+    d.EnsureInitialized();
+    EXPECT_TRUE(d.IsInitialized());
+    EXPECT_EQ(d.GetDlgItemText(1), QStringLiteral("&Ввод"));
+    ASSERT_NE(d.FindArea(105), nullptr);
+    d.show();
+    Settle();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(LayoutDialog, RadioGroupsFollowTheGroupStyle)
 {
     ProbeDialog d(kTemplate);
