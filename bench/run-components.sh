@@ -14,11 +14,13 @@ run() {
     local writes=$1
     rm -f "$OUT"/bench.*
     /usr/bin/time -v "$EXE" "$OUT" "$LINES" 20 "$writes" >"$OUT/stdout" 2>"$OUT/time"
-    local line rss wall
+    local line rss wall user sys
     line=$(cat "$OUT/stdout")
     rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$OUT/time")
     wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$OUT/time")
-    echo "$line wall=$wall peak_rss_kb=$rss" >&2
+    user=$(awk -F': ' '/User time/ {print $2}' "$OUT/time")
+    sys=$(awk -F': ' '/System time/ {print $2}' "$OUT/time")
+    echo "$line wall=$wall user=${user}s sys=${sys}s peak_rss_kb=$rss" >&2
     echo "$line" | sed -E 's/.*seconds=([0-9.]+).*/\1/'
 }
 

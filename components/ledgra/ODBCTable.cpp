@@ -117,6 +117,27 @@ std::string FormatNumber(const CDBField& v, const DbfColumn& c)
 
 CODBCTable::~CODBCTable() { Close(); }
 
+int CODBCTable::ReplaceTable(const std::string& folder, const std::string& from, const std::string& to, std::string& error)
+{
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    const std::string fromDbf = dir + from + ".dbf", toDbf = dir + to + ".dbf";
+    const std::string fromCpg = dir + from + ".cpg", toCpg = dir + to + ".cpg";
+    std::error_code ec;
+    const bool haveCpg = std::filesystem::exists(fromCpg, ec);
+    if (std::rename(fromDbf.c_str(), toDbf.c_str()) != 0) {
+        error = Ansi("Не удалось заменить таблицу \"") + toDbf + "\": " + Reason(errno);
+        return 0;
+    }
+    // The ".cpg" of the replaced table may name another code page.
+    if (!haveCpg) std::filesystem::remove(toCpg, ec);
+    if (haveCpg && std::rename(fromCpg.c_str(), toCpg.c_str()) != 0) {
+        error = Ansi("Не удалось заменить файл \"") + toCpg + "\": " + Reason(errno);
+        return 0;
+    }
+    return 1;
+}
+
 void CODBCTable::Fail(const std::string& message)
 {
     error_ = message;

@@ -9,6 +9,7 @@
 // in memory, older ones go straight to a temporary file in the table's
 // folder. SaveChanges completes the file and renames it to its real name, so
 // a table on disk is always either the old one or a complete new one.
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,10 +25,9 @@ class CDBField {
 public:
     enum Kind { Null, Integer, Double, Text };
 
-    CDBField& operator=(int v) { return SetInt(v); }
-    CDBField& operator=(short v) { return SetInt(v); }
-    CDBField& operator=(long v) { return SetInt(v); }
-    CDBField& operator=(long long v) { return SetInt(v); }
+    // int, short, long, unsigned (a COLORREF), ...
+    template <std::integral T>
+    CDBField& operator=(T v) { kind = Integer; i = static_cast<long long>(v); return *this; }
     CDBField& operator=(double v) { kind = Double; d = v; return *this; }
     CDBField& operator=(const std::string& v) { kind = Text; s = v; return *this; }
     CDBField& operator=(const char* v) { kind = Text; s = v ? v : ""; return *this; }
@@ -37,9 +37,6 @@ public:
     long long i = 0;
     double d = 0.0;
     std::string s;  // cp1251
-
-private:
-    CDBField& SetInt(long long v) { kind = Integer; i = v; return *this; }
 };
 
 // Definition of one column as it stands in the file.
@@ -53,6 +50,12 @@ struct DbfColumn {
 
 class CODBCTable {
 public:
+    // Puts table `from` in place of table `to` in `folder`: renames
+    // from + ".dbf" over to + ".dbf" and its ".cpg" with it, so the code page
+    // file always describes the table beside it. 1 on success; 0 with
+    // `error` (cp1251) set, `to` then is unchanged.
+    static int ReplaceTable(const std::string& folder, const std::string& from, const std::string& to, std::string& error);
+
     CODBCTable() = default;
     ~CODBCTable();  // closes; an unsaved new table is discarded
     CODBCTable(const CODBCTable&) = delete;

@@ -157,6 +157,26 @@ TEST(Table, NothingAppearsUntilSavedAndCloseDiscards)
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
+TEST(Table, ReplaceTableBringsItsCodePageAlong)
+{
+    TempDir dir;
+    COutFieldArray fields = DefaultSet();
+    WriteTable(dir, fields, "t", 0, [](CODBCTable& t) { t.AddRecord(0); });
+    WriteTable(dir, fields, "t_TEMP", kTableDos, [](CODBCTable& t) {
+        t.SetFieldValue(t.AddRecord(0), "Text", A("Поле"));
+    });
+    std::string error;
+    ASSERT_EQ(CODBCTable::ReplaceTable(dir.folder(), "t_TEMP", "t", error), 1) << error;
+    EXPECT_EQ(dir.read("t.cpg"), "866");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t_TEMP.dbf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t_TEMP.cpg")));
+    Dbf dbf = OpenDbf(dir.file("t.dbf"));
+    EXPECT_EQ(platform::OemToUtf8(DBFReadStringAttribute(dbf.get(), 0, 3)), "Поле");
+    EXPECT_EQ(CODBCTable::ReplaceTable(dir.folder(), "absent", "t", error), 0);
+    EXPECT_NE(error.find(dir.file("t.dbf")), std::string::npos);
+    EXPECT_EQ(dir.read("t.cpg"), "866");
+}
+
 TEST(Table, FailuresNameTheFile)
 {
     TempDir dir;
