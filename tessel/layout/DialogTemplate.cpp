@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,6 +118,7 @@ DialogBaseUnits BuildDialog(QWidget* dialog, const DialogTemplate& t)
 
     QWidget* previous = nullptr;
     QButtonGroup* radios = nullptr;
+    QLabel* mnemonicLabel = nullptr;  // a label's "&x" leads to the next control that takes focus
     for (const ControlTemplate& c : t.controls) {
         QWidget* w = CreateControl(dialog, c, units);
         if (c.kind == CtlKind::RadioButton) {
@@ -135,7 +137,11 @@ DialogBaseUnits BuildDialog(QWidget* dialog, const DialogTemplate& t)
         if (w->focusPolicy() != Qt::NoFocus) {
             if (previous) QWidget::setTabOrder(previous, w);
             previous = w;
+            if (mnemonicLabel) mnemonicLabel->setBuddy(w);
+            mnemonicLabel = nullptr;
         }
+        if (c.kind == CtlKind::Static && !QKeySequence::mnemonic(ControlText(w)).isEmpty())
+            mnemonicLabel = static_cast<QLabel*>(w);
     }
     // Group boxes are frames behind their siblings, never above them.
     for (QGroupBox* box : dialog->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))

@@ -35,7 +35,7 @@ const tessel::ControlTemplate kControls[] = {
     {100, CtlKind::GroupBox, "  Режим  ", 5, 5, 100, 40},
     {101, CtlKind::RadioButton, "Добавлять", 10, 15, 80, 10, tessel::CTL_GROUP},
     {102, CtlKind::RadioButton, "Перезаписывать", 10, 28, 80, 10},
-    {103, CtlKind::Static, "Кодировка:", 110, 5, 50, 10, tessel::CTL_RIGHT},
+    {103, CtlKind::Static, "&Кодировка:", 110, 5, 50, 10, tessel::CTL_RIGHT},
     {104, CtlKind::DropDownList, "", 110, 18, 60, 46, tessel::CTL_SORTED},
     {105, CtlKind::Edit, "C:\\base", 5, 50, 150, 14, tessel::CTL_READONLY},
     {106, CtlKind::ProgressBar, "", 5, 68, 150, 9, tessel::CTL_HIDDEN | tessel::CTL_SMOOTH},
@@ -114,6 +114,9 @@ TEST_F(LayoutDialog, TemplateBecomesWidgets)
     EXPECT_TRUE(d.Control<QPushButton>(1)->isDefault());
     EXPECT_EQ(d.Control<QLabel>(103)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(d.Control<QGroupBox>(100)->title(), QStringLiteral("  Режим  "));
+    // A label's mnemonic leads to the control after it.
+    EXPECT_EQ(d.Control<QLabel>(103)->buddy(), d.Control(104));
+    EXPECT_EQ(d.Control<QLabel>(103)->text(), QStringLiteral("&Кодировка:"));
 
     // Tab order follows the table.
     auto nextTab = [](QWidget* w) {

@@ -188,6 +188,10 @@ TEST_F(LayoutEngine, MinimisedWindowNeitherLaysOutNorRemembers)
     d->DoMove(100, 100);
     EXPECT_EQ(corner->geometry(), QRect(300, 270, 80, 20));
     EXPECT_EQ(Stored(), QStringLiteral("100 100 500 400 400 300"));
+    // A maximised window is laid out (no move message follows here).
+    corner->setGeometry(1, 1, 5, 5);
+    d->DoSize(tessel::SIZE_MAXIMIZED, 400, 300);
+    EXPECT_EQ(corner->geometry(), QRect(300, 270, 80, 20));
 }
 
 TEST_F(LayoutEngine, FirstMoveAfterActivationIsUndone)
