@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <QSizeGrip>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
 
@@ -65,6 +66,9 @@ public:
                 const QSize s = owner_->size();
                 engine_->DoSize(SizeType(), static_cast<unsigned>(s.width()), s.height());
             }
+            break;
+        case QEvent::Hide:
+            if (watched == owner_) engine_->FlushPlacement();
             break;
         case QEvent::Move:
             if (watched == owner_) {
@@ -319,6 +323,7 @@ CProResizeBase::CProResizeBase() = default;
 
 CProResizeBase::~CProResizeBase()
 {
+    FlushPlacement();
     delete bridge_.data();
     delete grip_.data();
 }
@@ -497,8 +502,7 @@ void CProResizeBase::Recalculate()
     if (fix.corrected) SetWindowRect(fix.rect, fix.moved, true);
 
     if (!name_.isEmpty() && tessel::IsPlausiblePosition(old_))
-        platform::ProfileWriteString(QString::fromUtf8(tessel::kPlacementSection), name_,
-                                     tessel::FormatPlacement(old_, min_));
+        WritePlacement(tessel::FormatPlacement(old_, min_));
 
     // Splitter bars go last: they keep their dragged offset relative to the
     // places the other controls have taken.
@@ -506,6 +510,42 @@ void CProResizeBase::Recalculate()
         if (!(areas_[i]->flags & CR_SPLITTER)) LayoutArea(*areas_[i]);
     for (std::size_t i = 0; i < areas_.size(); ++i)
         if (areas_[i]->flags & CR_SPLITTER) LayoutArea(*areas_[i]);
+}
+
+// Writing the profile costs a file rewrite with a flush to disk (tens of
+// milliseconds here), and a border drag lays out many times a second: an
+// unchanged placement is not written again, and changes that follow each
+// other closely are written at most every quarter second, the last one
+// always.
+void CProResizeBase::WritePlacement(const QString& text)
+{
+    constexpr qint64 kMinimumGapMs = 250;
+    if (text == written_) {
+        pending_.clear();
+        return;
+    }
+    if (lastWrite_.isValid() && lastWrite_.elapsed() < kMinimumGapMs) {
+        const bool scheduled = !pending_.isEmpty();
+        pending_ = text;
+        if (!scheduled && bridge_)
+            QTimer::singleShot(kMinimumGapMs - lastWrite_.elapsed(), bridge_.data(),
+                               [this] { FlushPlacement(); });
+        return;
+    }
+    pending_.clear();
+    written_ = text;
+    lastWrite_.start();
+    platform::ProfileWriteString(QString::fromUtf8(tessel::kPlacementSection), name_, text);
+}
+
+void CProResizeBase::FlushPlacement()
+{
+    if (pending_.isEmpty() || name_.isEmpty()) return;
+    const QString text = pending_;
+    pending_.clear();
+    written_ = text;
+    lastWrite_.start();
+    platform::ProfileWriteString(QString::fromUtf8(tessel::kPlacementSection), name_, text);
 }
 
 void CProResizeBase::LayoutArea(CR_Area& area)

@@ -16,6 +16,7 @@
 #include "tessel/layout/ResizeMath.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
@@ -145,6 +146,10 @@ public:
     const std::vector<std::unique_ptr<CR_Area>>& GetAreas() const { return areas_; }
     const CR_Area* FindArea(int id) const;
     bool IsFirstMovePending() const { return firstMove_; }
+    // Writes a placement change that is still waiting (changes in quick
+    // succession are written at most every 250 ms; closing the window and
+    // destroying the engine write the last one).
+    void FlushPlacement();
 
 protected:
     CProResizeBase();
@@ -188,6 +193,7 @@ private:
     void LayoutArea(CR_Area& area);
     void SyncMinimumToWindow();
     void AddAreaOne(int id, int flags, CR_Coff move, CR_Coff size);
+    void WritePlacement(const QString& text);
 
     QWidget* wnd_ = nullptr;
     QString name_;
@@ -199,6 +205,9 @@ private:
     tessel::Size min_{100, 100};
     bool firstMove_ = false;
     bool keypadMinusDown_ = false;
+    QString written_;  // the placement last written to the profile
+    QString pending_;  // a newer one waiting for its turn
+    QElapsedTimer lastWrite_;
     std::vector<std::unique_ptr<CR_Area>> areas_;
 
     static GUICFontHolder m_FontHolder;

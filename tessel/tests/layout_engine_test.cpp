@@ -97,6 +97,7 @@ TEST_F(LayoutEngine, PlacementIsRememberedAndRestored)
         d->SpendFirstMove();
         d->setGeometry(120, 130, 520, 350);
         Settle();
+        d->FlushPlacement();
         EXPECT_EQ(Stored(), QStringLiteral("120 130 640 480 400 300"));
     }
     auto again = MakeDialog();
@@ -160,6 +161,7 @@ TEST_F(LayoutEngine, MinimumSizeFromAPlaceholder)
     Settle();
     EXPECT_EQ(d->size(), QSize(300, 200));
     EXPECT_EQ(corner->geometry(), QRect(200, 170, 80, 20));
+    d->FlushPlacement();
     EXPECT_EQ(Stored(), QStringLiteral("100 100 400 300 300 200"));
 
     // A border drag below the minimum is stopped there.
@@ -187,11 +189,36 @@ TEST_F(LayoutEngine, MinimisedWindowNeitherLaysOutNorRemembers)
     EXPECT_EQ(corner->geometry(), QRect(1, 1, 5, 5));
     d->DoMove(100, 100);
     EXPECT_EQ(corner->geometry(), QRect(300, 270, 80, 20));
-    EXPECT_EQ(Stored(), QStringLiteral("100 100 500 400 400 300"));
+    d->resize(410, 300);
+    Settle();
+    d->FlushPlacement();
+    EXPECT_EQ(Stored(), QStringLiteral("100 100 510 400 400 300"));
+    d->resize(400, 300);
+    Settle();
     // A maximised window is laid out (no move message follows here).
     corner->setGeometry(1, 1, 5, 5);
     d->DoSize(tessel::SIZE_MAXIMIZED, 400, 300);
     EXPECT_EQ(corner->geometry(), QRect(300, 270, 80, 20));
+}
+
+TEST_F(LayoutEngine, QuickChangesEndWithTheLastPlacement)
+{
+    {
+        auto d = MakeDialog();
+        d->show();
+        Settle();
+        for (int w = 401; w <= 440; ++w) {
+            d->resize(w, 300);
+            Settle();
+        }
+        d->FlushPlacement();
+        EXPECT_EQ(Stored(), QStringLiteral("100 100 540 400 400 300"));
+        for (int h = 301; h <= 330; ++h) {
+            d->resize(440, h);
+            Settle();
+        }
+    }  // closing the window writes the last one
+    EXPECT_EQ(Stored(), QStringLiteral("100 100 540 430 400 300"));
 }
 
 TEST_F(LayoutEngine, FirstMoveAfterActivationIsUndone)
