@@ -64,7 +64,7 @@ public:
             if (watched == owner_) {
                 engine_->PreSizeOrMove();
                 const QSize s = owner_->size();
-                engine_->DoSize(SizeType(), static_cast<unsigned>(s.width()), s.height());
+                engine_->DoSize(SizeType(), s.width(), s.height());
             }
             break;
         case QEvent::Hide:
@@ -789,6 +789,8 @@ void CProResize::EnsureInitialized()
 {
     if (initialized_) return;
     initialized_ = true;
+    // Before the first show the dialog is centred here, as showing would do.
+    if (!isVisible() && isWindow() && !testAttribute(Qt::WA_Moved)) adjustPosition(parentWidget());
     OnInitDialog();
 }
 

@@ -157,11 +157,13 @@ TEST_F(LayoutDialog, InitialisationWithoutShowing)
     };
     d.EnsureInitialized();
     EXPECT_TRUE(d.IsInitialized());
+    const QRect placed = d.geometry();
     EXPECT_EQ(d.GetDlgItemText(1), QStringLiteral("&Ввод"));
     ASSERT_NE(d.FindArea(105), nullptr);
     d.show();
     Settle();
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(d.geometry(), placed);  // where initialisation put it
 }
 
 TEST_F(LayoutDialog, RadioGroupsFollowTheGroupStyle)
