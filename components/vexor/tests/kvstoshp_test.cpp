@@ -167,6 +167,12 @@ void WriteExisting(const TempDir& dir, const char* name, int type)
     SHPClose(h);
 }
 
+struct RecordedProgress : KVSProgress {
+    int lower = -1, upper = -1, pos = -1;
+    void SetRange(int l, int u) override { lower = l, upper = u; }
+    void SetPos(int p) override { pos = p; }
+};
+
 TEST(KVStoSHP, AppendContinuesAfterExistingShapes)
 {
     TempDir dir;
@@ -177,9 +183,13 @@ TEST(KVStoSHP, AppendContinuesAfterExistingShapes)
     int count = -1;
     std::vector<std::pair<int, int>> ranges{{1, 2}};
     std::string error;
-    ASSERT_TRUE(shapes.ReadFromSHP(dir.folder(), "old", type, count, ranges, error, true, nullptr, true, nullptr, true)) << error;
+    RecordedProgress progress;
+    ASSERT_TRUE(shapes.ReadFromSHP(dir.folder(), "old", type, count, ranges, error, true, &progress, true, nullptr, true)) << error;
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(ranges.empty());
+    EXPECT_EQ(progress.lower, 0);
+    EXPECT_EQ(progress.upper, 1000);
+    EXPECT_EQ(progress.pos, 1000);
     KVStoSHP::Line line = Doubled({{5, 5}, {6, 9}});
     ASSERT_TRUE(shapes.AddLine(line, error));
     EXPECT_EQ(line.id, 2);
