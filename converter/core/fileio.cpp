@@ -6,12 +6,26 @@
 
 namespace zent6 {
 
+int OpenRegularFile(const std::string& path)
+{
+    // O_NONBLOCK: a pipe of that name must not hang the program at open.
+    // Regular files ignore the flag when they are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 File::File(const std::string& path)
 {
-    f_ = std::fopen(path.c_str(), "rb");
-    if (!f_) return;
-    struct stat st {};
-    if (::fstat(::fileno(f_), &st) != 0 || S_ISDIR(st.st_mode)) Close();
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return;
+    f_ = ::fdopen(fd, "rb");
+    if (!f_) ::close(fd);
 }
 
 std::size_t File::Read(void* buffer, std::size_t size)
@@ -33,12 +47,10 @@ void File::Close()
 
 bool CanOpenForReading(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     ::close(fd);
-    return ok;
+    return true;
 }
 
 } // namespace zent6

@@ -10,8 +10,12 @@
 
 namespace zent6 {
 
-// A file opened for binary reading ("rb"); false when it cannot be opened or
-// is a folder (reading a folder would only fail later).
+// Opens a regular file for reading (a folder, pipe or device is refused as
+// the old system's files never are one); the descriptor, or -1.
+int OpenRegularFile(const std::string& path);
+
+// A regular file opened for binary reading ("rb"); false when it cannot be
+// opened.
 class File {
 public:
     explicit File(const std::string& path);
@@ -30,8 +34,7 @@ private:
     std::FILE* f_ = nullptr;
 };
 
-// True when the path names something that is not a folder and can be opened
-// for reading.
+// True when the path names a regular file that can be opened for reading.
 bool CanOpenForReading(const std::string& path);
 
 inline std::uint16_t ReadU16(const void* p)

@@ -110,9 +110,9 @@ bool ObjectFileReader::open(const std::string& path)
 {
     close();
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenRegularFile(path);
     struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) close();
+    if (fd_ >= 0 && ::fstat(fd_, &st) != 0) close();
     if (fd_ < 0) {
         Finish(ReadWarning::Kind::CannotOpen, 0, 0);
         return false;

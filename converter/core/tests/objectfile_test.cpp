@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace zent6;
 
 namespace {
@@ -192,9 +194,11 @@ TEST(ObjectFile, VanishedFileIsAWarningNotARead)
     ObjectFileReader reader;
     EXPECT_FALSE(reader.open(dir.file("r42l1.9")));
     EXPECT_FALSE(reader.open(dir.path().string()));  // a folder is no object file
+    ASSERT_EQ(::mkfifo(dir.file("r42l1.8").c_str(), 0600), 0);
+    EXPECT_FALSE(reader.open(dir.file("r42l1.8")));  // nor a pipe (and opening it must not hang)
     ObjectRecord r;
     EXPECT_FALSE(reader.next(r));
-    ASSERT_EQ(reader.warnings().size(), 2u);
+    ASSERT_EQ(reader.warnings().size(), 3u);
     EXPECT_EQ(reader.warnings()[0].kind, ReadWarning::Kind::CannotOpen);
     EXPECT_EQ(reader.warnings()[0].path, dir.file("r42l1.9"));
     EXPECT_EQ(reader.progress(), 0);
