@@ -35,7 +35,6 @@ public:
     }
 
     std::function<void(ProbeDialog&)> onInit;
-    int helpCalls = 0;
 
 protected:
     bool OnInitDialog() override
