@@ -30,14 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     static const std::size_t blocks[] = {1, 7, 64, 143, 144, 1000, 4096, 1 << 20};
-    const std::size_t block = blocks[data[0] % 8];
+    const std::size_t which = data[0] % std::size(blocks);
     ++data, --size;
     std::FILE* f = std::fopen(Path().c_str(), "wb");
     if (!f) std::abort();
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    zent6::ObjectFileReader reader(block);
+    // One reader per block size for the whole session, as the run reuses its
+    // reader from file to file (and large allocations per input would slow
+    // the fuzzer down tenfold).
+    static zent6::ObjectFileReader* readers[std::size(blocks)] = {};
+    zent6::ObjectFileReader*& slot = readers[which];
+    if (!slot) slot = new zent6::ObjectFileReader(blocks[which]);
+    zent6::ObjectFileReader& reader = *slot;
+    reader.clearWarnings();
     Check(reader.open(Path()));
     Check(reader.size() == size);
     zent6::ObjectRecord r;
