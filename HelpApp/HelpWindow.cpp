@@ -1,0 +1,140 @@
+#include "HelpApp/HelpWindow.h"
+
+#include "HelpApp/ContextHelp.h"
+#include "HelpApp/HelpApp.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<ZENTHelpWindow> g_window;
+
+QString Title() { return QStringLiteral("ЗЕНТ 10 - Справка"); }
+} // namespace
+
+ZENTHelpWindow::ZENTHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("ZENTHelpWindow"));
+    setWindowTitle(Title());
+    setMinimumSize(400, 200);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    browser_ = new QTextBrowser(this);
+    browser_->setOpenExternalLinks(true);
+    layout->addWidget(bar);
+    layout->addWidget(browser_, 1);
+
+    back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Назад"));
+    forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Вперёд"));
+    homeAction_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Домой"));
+    print_ = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Печать"));
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+    connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
+    connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
+    connect(homeAction_, &QAction::triggered, this, &ZENTHelpWindow::GoHome);
+    connect(print_, &QAction::triggered, this, &ZENTHelpWindow::Print);
+
+    saveTimer_.setInterval(kSaveTimerMs);
+    connect(&saveTimer_, &QTimer::timeout, this, &ZENTHelpWindow::SavePlacement);
+
+    g_window = this;
+}
+
+ZENTHelpWindow::~ZENTHelpWindow()
+{
+    saveTimer_.stop();
+    if (g_window == this) g_window = nullptr;
+}
+
+ZENTHelpWindow* ZENTHelpWindow::Existing() { return g_window.data(); }
+
+ZENTHelpWindow* ZENTHelpWindow::Obtain(QWidget* owner)
+{
+    ZENTHelpWindow* w = g_window.data();
+    if (!w) return new ZENTHelpWindow(owner);
+    if (w->parentWidget() != owner) {
+        // A modal dialog blocks every window that is not its own; move the
+        // help window under the window that is modal now.
+        w->setParent(owner, Qt::Window);
+    }
+    return w;
+}
+
+void ZENTHelpWindow::SetHomePage(const QString& pageFile)
+{
+    home_ = QUrl::fromLocalFile(QFileInfo(pageFile).absoluteFilePath());
+    GoHome();
+}
+
+void ZENTHelpWindow::GoHome()
+{
+    if (home_.isEmpty()) return;
+    if (QFileInfo::exists(home_.toLocalFile())) {
+        browser_->setSource(home_, QTextDocument::HtmlResource);
+    } else {
+        // A missing page leaves a readable note instead of an empty window.
+        browser_->setHtml(QStringLiteral("<html><body><h3>Страница справки не найдена</h3><p>%1</p></body></html>")
+                              .arg(home_.toLocalFile().toHtmlEscaped()));
+    }
+}
+
+void ZENTHelpWindow::PlaceAndShow()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize workArea = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const QSize full = screen ? screen->geometry().size() : QSize(1024, 768);
+    const QRect r = ZentHelpPlacement(ZentHelpReadPlacement(), workArea, full);
+    if (isMaximized() || isMinimized()) showNormal();
+    move(r.topLeft());
+    resize(r.size());
+    show();
+    raise();  // above the other normal windows, without taking the focus
+    setWindowTitle(Title());
+    saveTimer_.start();
+}
+
+void ZENTHelpWindow::SavePlacement()
+{
+    if (!ZentHelpApp::Instance()) return;
+    const QRect r = (isMaximized() || isMinimized()) ? normalGeometry() : QRect(pos(), size());
+    if (!r.isValid()) return;
+    ZentHelpWritePlacement(r);
+}
+
+void ZENTHelpWindow::PrintTo(QPrinter* printer)
+{
+    if (printer) browser_->print(printer);
+}
+
+void ZENTHelpWindow::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать справки"));
+    if (dialog.exec() == QDialog::Accepted) PrintTo(&printer);
+}
+
+void ZENTHelpWindow::hideEvent(QHideEvent* event)
+{
+    // The last position counts too, not only the one of the last 5 seconds.
+    if (saveTimer_.isActive()) SavePlacement();
+    saveTimer_.stop();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,3 @@
+#include "components/quillon/ZENTInternalToolbar.h"
+
+void ZENTInternalToolbar::DestroyAll() {}
