@@ -1,0 +1,205 @@
+#include "options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace zent6cli {
+
+namespace {
+
+bool ParseInt(const std::string& text, long& value)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+std::vector<std::string> SplitComma(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : text) {
+        if (c == ',') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    return parts;
+}
+
+} // namespace
+
+const std::vector<std::string>& DefaultFieldNames()
+{
+    static const std::vector<std::string> names = {"N",         "Z",      "Code",
+                                                   "Text",      "SemanticT", "ScaleT",
+                                                   "GraphicT",  "Color",  "COLORREF"};
+    return names;
+}
+
+std::optional<int> ParseKvsNumber(const std::string& text)
+{
+    long v = 0;
+    if (!ParseInt(text, v) || v < -32768 || v > 65535) return std::nullopt;
+    if (v < 0) v += 65536; // the label's signed reading of the same 16 bits
+    return static_cast<int>(v);
+}
+
+const char* ShortUsage()
+{
+    return "usage: zent6-convert --db DIR --list\n"
+           "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
+           "                     [--lines FILE.shp] [--mode add|overwrite] [--encoding dos|windows]\n"
+           "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--yes] [--quiet]\n"
+           "       zent6-convert --db DIR --all --out-dir DIR [same options]\n"
+           "       zent6-convert --help\n";
+}
+
+const char* FullHelp()
+{
+    return "zent6-convert - converts the objects of a ZENT 6 map database into ESRI shapefiles.\n"
+           "\n"
+           "usage: zent6-convert --db DIR --list\n"
+           "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
+           "                     [--lines FILE.shp] [options]\n"
+           "       zent6-convert --db DIR --all --out-dir DIR [options]\n"
+           "\n"
+           "  --db DIR              database folder (it holds the marker file ZENTBASE)\n"
+           "  --list                print every КВС entry as its label, then its sheets\n"
+           "                        (one per line, indented: INDEX<TAB>NAME)\n"
+           "  --kvs NUMBER          the КВС entry: its number as the object files spell it\n"
+           "                        (0-65535) or the signed form the label shows\n"
+           "  --sheet INDEX|all     one sheet (its index in the sheet list file) or all\n"
+           "                        sheets of the entry (default: all)\n"
+           "  --points FILE.shp     point shapefile (objects with one vertex)\n"
+           "  --lines FILE.shp      line shapefile (all other objects); at least one of\n"
+           "                        --points/--lines is needed, and its folder must exist\n"
+           "  --all                 convert every КВС entry, all sheets\n"
+           "  --out-dir DIR         with --all: writes DIR/<number>_points.shp and\n"
+           "                        DIR/<number>_lines.shp\n"
+           "  --mode add|overwrite  append to existing shapefiles or replace them (default: add)\n"
+           "  --encoding dos|windows  text encoding of the tables: cp866 or cp1251 (default: dos)\n"
+           "  --palette FILE.pal    colour palette (default: the suite folder + Zent6.pal)\n"
+           "  --fields N,Z,...      fields of both tables, from the default set:\n"
+           "                        N Z Code Text SemanticT ScaleT GraphicT Color COLORREF\n"
+           "                        (default: all nine for a new or overwritten table, the\n"
+           "                        existing table's fields when adding to one)\n"
+           "  --yes                 answer Yes when adding to a shapefile of another type\n"
+           "                        (it is then overwritten); without it the tool stops\n"
+           "  --quiet               no progress bar and no summary\n"
+           "  --help                this text\n"
+           "\n"
+           "Exit codes: 0 done, 1 the conversion failed or was refused, 2 wrong usage,\n"
+           "130 stopped by Ctrl-C (the files written so far stay valid).\n";
+}
+
+ParseResult ParseArguments(const std::vector<std::string>& args)
+{
+    ParseResult r;
+    Options& o = r.options;
+    bool list = false, all = false, sawKvs = false;
+
+    auto fail = [&r](std::string message) {
+        r.ok = false;
+        r.error = std::move(message);
+        return r;
+    };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.action = Action::Help;
+            r.ok = true;
+            return r;
+        } else if (a == "--list") {
+            list = true;
+        } else if (a == "--all") {
+            all = true;
+        } else if (a == "--yes") {
+            o.yes = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--db" || a == "--points" || a == "--lines" || a == "--out-dir" ||
+                   a == "--palette" || a == "--kvs" || a == "--sheet" || a == "--mode" ||
+                   a == "--encoding" || a == "--fields") {
+            if (!value(v)) return fail("option " + a + " needs a value");
+            if (a == "--db") o.db = v;
+            else if (a == "--points") o.points = v;
+            else if (a == "--lines") o.lines = v;
+            else if (a == "--out-dir") o.outDir = v;
+            else if (a == "--palette") o.palette = v;
+            else if (a == "--kvs") {
+                o.kvs = ParseKvsNumber(v);
+                if (!o.kvs) return fail("--kvs needs a number from -32768 to 65535, not \"" + v + "\"");
+                sawKvs = true;
+            } else if (a == "--sheet") {
+                long s = 0;
+                if (v == "all") o.sheet.reset();
+                else if (ParseInt(v, s) && s >= 0 && s <= 0x7FFFFFFF) o.sheet = static_cast<int>(s);
+                else return fail("--sheet needs a sheet index or \"all\", not \"" + v + "\"");
+            } else if (a == "--mode") {
+                if (v == "add") o.mode = 0;
+                else if (v == "overwrite") o.mode = 1;
+                else return fail("--mode is add or overwrite, not \"" + v + "\"");
+            } else if (a == "--encoding") {
+                if (v == "dos") o.encoding = 0;
+                else if (v == "windows") o.encoding = 1;
+                else return fail("--encoding is dos or windows, not \"" + v + "\"");
+            } else { // --fields
+                o.fields.clear();
+                for (const std::string& name : SplitComma(v)) {
+                    bool known = false;
+                    for (const std::string& d : DefaultFieldNames()) known = known || d == name;
+                    if (!known) return fail("unknown field \"" + name + "\" in --fields");
+                    for (const std::string& f : o.fields)
+                        if (f == name) return fail("field \"" + name + "\" is named twice in --fields");
+                    o.fields.push_back(name);
+                }
+            }
+        } else {
+            return fail("unknown argument \"" + a + "\"");
+        }
+    }
+
+    if (o.db.empty()) return fail("--db DIR is needed");
+    if (list + all + sawKvs > 1) return fail("--list, --all and --kvs exclude each other");
+    if (list) {
+        o.action = Action::List;
+    } else if (all) {
+        o.action = Action::ConvertAll;
+        if (o.outDir.empty()) return fail("--all needs --out-dir DIR");
+        if (!o.points.empty() || !o.lines.empty())
+            return fail("--all names its shapefiles itself; leave out --points and --lines");
+        if (o.sheet) return fail("--all converts all sheets; leave out --sheet");
+    } else if (sawKvs) {
+        o.action = Action::Convert;
+        if (o.points.empty() && o.lines.empty()) return fail("at least one of --points and --lines is needed");
+        if (!o.outDir.empty()) return fail("--out-dir goes with --all");
+        for (const std::string& shp : {o.points, o.lines}) {
+            std::string ext = shp.size() >= 4 ? shp.substr(shp.size() - 4) : "";
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::size_t slash = shp.find_last_of("/\\");
+            const std::size_t nameLength = slash == std::string::npos ? shp.size() : shp.size() - slash - 1;
+            if (!shp.empty() && (ext != ".shp" || nameLength <= 4))
+                return fail("a shapefile is named NAME.shp, not \"" + shp + "\"");
+        }
+    } else {
+        return fail("one of --list, --kvs NUMBER and --all is needed");
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace zent6cli

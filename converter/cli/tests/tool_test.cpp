@@ -1,0 +1,280 @@
+#include "converter/cli/tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/event.h"
+#include "run_fixture.h"
+#include "temp_dir.h"
+
+using run_fixture::MakeObject;
+using run_fixture::MakePoint;
+
+namespace {
+
+// Two КВС entries: 12 "Дороги" on sheets 0 and 2, 40000 "Высоты" on sheet 1.
+struct Db {
+    zent_test::TempDir dir;
+    std::string db, out, palette;
+
+    Db()
+    {
+        db = dir.folder() + "db";
+        out = dir.folder() + "out";
+        std::filesystem::create_directories(db);
+        std::filesystem::create_directories(out);
+        const std::string f = db + "/";
+        zent6::WriteMarker(f);
+        zent6::WriteKvsCatalogue(f, {{12, platform::Utf8ToOem("Дороги"), true, 0},
+                                     {7, platform::Utf8ToOem("Пусто"), false, 0},
+                                     {40000, platform::Utf8ToOem("Высоты"), true, 0}});
+        zent6::WriteSheetList(f, {{"N-37-1", {}}, {"N-37-2", {}}, {"N-37-3", {}}});
+        Objects(12, 0, {MakePoint(1, 1, "A:1", "Мост"), MakeObject({{0, 0}, {1, 1}}, "", "Шоссе")});
+        Objects(12, 2, {MakePoint(2, 2), MakePoint(3, 3), MakeObject({{5, 5}, {6, 6}, {7, 7}})});
+        std::vector<run_fixture::Object> many;
+        for (int i = 0; i < 50; ++i) many.push_back(MakeObject({{0, 0}, {i, i}}, "", "горизонталь"));
+        Objects(40000, 1, many);
+        palette = dir.folder() + "Zent6.pal";
+        dir.write("Zent6.pal", run_fixture::PaletteBytes());
+    }
+
+    void Objects(std::uint16_t kvs, int sheet, const std::vector<run_fixture::Object>& list)
+    {
+        zent6::ObjectFileWriter w;
+        w.open(zent6::ObjectFilePath(db + "/", kvs, sheet));
+        for (const auto& o : list) w.add(o.record, o.xs, o.ys);
+        w.close();
+    }
+};
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+Result Tool(std::vector<std::string> args, std::function<void(platform::ManualResetEvent&, std::atomic<bool>&)>
+                                               onPoll = nullptr)
+{
+    std::ostringstream out, err;
+    platform::ManualResetEvent cancel;
+    std::atomic<bool> interrupted{false};
+    zent6cli::ToolIo io{out, err, cancel, &interrupted, false, {}};
+    if (onPoll) io.onPoll = [&]() { onPoll(cancel, interrupted); };
+    Result r;
+    r.code = zent6cli::RunTool(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+} // namespace
+
+TEST(Zent6Convert, ListShowsTheLabelsAndTheSheets)
+{
+    Db d;
+    Result r = Tool({"--db", d.db, "--list"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n-25536 - Высоты\n    1\tN-37-2\n");
+}
+
+TEST(Zent6Convert, ConvertsOneEntryIntoBothShapefiles)
+{
+    Db d;
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/p.shp", "--lines", d.out + "/l.shp",
+                     "--palette", d.palette, "--encoding", "windows"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/l").size(), 2u);
+    auto rows = run_fixture::ReadTable(d.out + "/p", 1251);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].at("Text"), "Мост");
+    EXPECT_EQ(rows[0].at("Code"), "1");
+    EXPECT_EQ(rows[0].size(), 9u);  // the nine default fields for a new table
+    EXPECT_NE(r.out.find("points " + d.out + "/p.shp: 3 shapes, 3 rows written"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("lines  " + d.out + "/l.shp: 2 shapes, 2 rows written"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("object files read: 4"), std::string::npos) << r.out;
+}
+
+TEST(Zent6Convert, SignedKvsNumberOneSheetAndChosenFields)
+{
+    Db d;
+    Result r = Tool({"--db", d.db, "--kvs", "-25536", "--sheet", "1", "--lines", d.out + "/h.shp", "--palette",
+                     d.palette, "--fields", "Text,N", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> names;
+    auto rows = run_fixture::ReadTable(d.out + "/h", 866, &names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Text", "N"}));
+    ASSERT_EQ(rows.size(), 50u);
+    EXPECT_EQ(rows[49].at("Text"), "горизонталь");
+
+    // A sheet without objects of the entry is refused.
+    r = Tool({"--db", d.db, "--kvs", "12", "--sheet", "1", "--lines", d.out + "/x.shp", "--palette", d.palette});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(d.out + "/x.shp"));
+}
+
+TEST(Zent6Convert, TheAppendQuestionIsAnsweredByYes)
+{
+    Db d;
+    const std::vector<std::string> points = {"--db", d.db, "--kvs", "12", "--points", d.out + "/x.shp", "--palette",
+                                             d.palette, "--mode", "overwrite", "--quiet"};
+    ASSERT_EQ(Tool(points).code, 0);
+    // Adding lines to the point shapefile: refused unless --yes.
+    std::vector<std::string> lines = {"--db", d.db, "--kvs", "12", "--lines", d.out + "/x.shp", "--palette", d.palette};
+    Result r = Tool(lines);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Внимание! Для добавления линий выбран не линейный Shape\nПродолжить с перезаписыванием данных?"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/x").size(), 3u);
+    lines.push_back("--yes");
+    r = Tool(lines);
+    EXPECT_EQ(r.code, 0) << r.err;
+    int type = 0;
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/x", &type).size(), 2u);
+    EXPECT_EQ(type, 3);
+}
+
+TEST(Zent6Convert, AllEntriesIntoAnOutputFolder)
+{
+    Db d;
+    Result r = Tool({"--db", d.db, "--all", "--out-dir", d.out + "/all", "--palette", d.palette, "--mode", "overwrite"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/12_points").size(), 3u);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/12_lines").size(), 2u);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/40000_lines").size(), 50u);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/40000_points").size(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(d.out + "/all/40000_points.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(d.out + "/all/7_lines.shp"));
+}
+
+TEST(Zent6Convert, RefusalsAndUsageErrors)
+{
+    Db d;
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err;  // part of standard error
+    };
+    const std::string p = d.out + "/p.shp";
+    const Case cases[] = {
+        {{"--db", d.dir.folder(), "--list"}, 1, "Выбранная БД не является БД ЗЕНТ 6"},
+        {{"--db", d.db, "--kvs", "5", "--points", p, "--palette", d.palette}, 1, "КВС 5 отсутствует в БД"},
+        {{"--db", d.db, "--kvs", "12", "--points", p, "--palette", d.dir.folder() + "none.pal"},
+         1,
+         "Ошибка Ошибка при открытии файла палитры"},
+        {{"--db", d.db, "--kvs", "12", "--points", p, "--palette", d.dir.folder() + "x.txt"},
+         1,
+         "Выбранный вами в качестве палитры файл не является файлом палитры"},
+        {{"--db", d.db, "--kvs", "12", "--points", p, "--lines", p, "--palette", d.palette},
+         1,
+         "Выбран один и тот же Shape в качестве точечного и линейного"},
+        {{"--db", d.db, "--kvs", "12", "--points", d.out + "/no/p.shp", "--palette", d.palette}, 1, "не существует"},
+        {{"--db", d.db, "--kvs", "12"}, 2, "usage: zent6-convert"},
+        {{"--db", d.db, "--kvs", "12", "--points", d.out + "/p.txt"}, 2, "NAME.shp"},
+    };
+    for (const Case& c : cases) {
+        Result r = Tool(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.back() << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(p));
+    Result help = Tool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
+}
+
+TEST(Zent6Convert, CtrlCStopsTheRunAndLeavesValidFiles)
+{
+    Db d;
+    int polls = 0;
+    Result r = Tool({"--db", d.db, "--kvs", "40000", "--lines", d.out + "/h.shp", "--palette", d.palette},
+                    [&polls](platform::ManualResetEvent& cancel, std::atomic<bool>& interrupted) {
+                        if (++polls == 20) {
+                            interrupted = true;
+                            cancel.Set();
+                        }
+                    });
+    EXPECT_EQ(r.code, 130) << r.err;
+    const auto shapes = run_fixture::ReadShapes(d.out + "/h");
+    EXPECT_GT(shapes.size(), 0u);
+    EXPECT_LT(shapes.size(), 50u);
+    EXPECT_EQ(run_fixture::ReadTable(d.out + "/h", 866).size(), shapes.size());
+    EXPECT_NE(r.out.find("stopped"), std::string::npos);
+}
+
+// The program itself: exit codes of the process.
+TEST(Zent6Convert, TheProgramRunsAsAProcess)
+{
+    Db d;
+    const std::string exe = ZENT6_CONVERT_EXE;
+    auto run = [&](const std::string& args) {
+        const int status = std::system((exe + " " + args + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_EQ(run("--frobnicate"), 2);
+    EXPECT_EQ(run("--db '" + d.db + "' --kvs 12 --points '" + d.out + "/p.shp' --palette '" + d.palette + "'"), 0);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
+}
+
+#include "converter/core/sampledb.h"
+
+// What `make demo` does: the sample database, every entry, both encodings.
+TEST(Zent6Convert, TheSampleDatabaseReadsBackThroughShapelibInBothEncodings)
+{
+    zent_test::TempDir dir;
+    const zent6::SampleOptions options;
+    std::string error;
+    ASSERT_TRUE(zent6::WriteSampleDatabase(dir.folder() + "db", options, nullptr, &error)) << error;
+    dir.write("Zent6.pal", run_fixture::PaletteBytes());
+    for (const char* enc : {"dos", "windows"}) {
+        SCOPED_TRACE(enc);
+        const std::string out = dir.folder() + enc;
+        Result r = Tool({"--db", dir.folder() + "db", "--all", "--out-dir", out, "--encoding", enc, "--palette",
+                         dir.folder() + "Zent6.pal", "--quiet"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto& entries = zent6::SampleKvsEntries();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (!entries[k].present) continue;
+            std::vector<zent6::SampleObject> points, lines;
+            for (int s = 0; s < options.sheets; ++s) {
+                if (!zent6::SampleHasObjectFile(static_cast<int>(k), s)) continue;
+                zent6::SampleObjects objects(options, static_cast<int>(k), s);
+                zent6::SampleObject o;
+                while (objects.next(o)) (o.record.pointCount == 1 ? points : lines).push_back(o);
+            }
+            const std::string base = out + "/" + std::to_string(entries[k].number);
+            const auto shpPoints = run_fixture::ReadShapes(base + "_points");
+            const auto shpLines = run_fixture::ReadShapes(base + "_lines");
+            ASSERT_EQ(shpPoints.size(), points.size()) << base;
+            ASSERT_EQ(shpLines.size(), lines.size()) << base;
+            const auto rows = run_fixture::ReadTable(base + "_points", std::string(enc) == "dos" ? 866 : 1251);
+            ASSERT_EQ(rows.size(), points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                ASSERT_EQ(shpPoints[i].vertices.size(), 1u);
+                EXPECT_EQ(shpPoints[i].vertices[0], std::make_pair(points[i].xs[0], points[i].ys[0]));
+                EXPECT_EQ(rows[i].at("Text"), zent6::ObjectText(points[i].record).empty()
+                                                  ? ""
+                                                  : platform::AnsiToUtf8(zent6::ObjectText(points[i].record)));
+            }
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                // Consecutive equal vertices are written once.
+                std::vector<std::pair<double, double>> expected;
+                for (std::size_t v = 0; v < lines[i].xs.size(); ++v) {
+                    std::pair<double, double> p{lines[i].xs[v], lines[i].ys[v]};
+                    if (expected.empty() || expected.back() != p) expected.push_back(p);
+                }
+                if (expected.size() == 1) expected.push_back(expected[0]);
+                EXPECT_EQ(shpLines[i].vertices, expected) << base << " line " << i;
+            }
+        }
+    }
+}

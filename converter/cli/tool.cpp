@@ -1,0 +1,339 @@
+#include "tool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+
+#include "components/ledgra/DefaultFields.h"
+#include "converter/cli/options.h"
+#include "converter/core/catalogue.h"
+#include "converter/core/fieldsets.h"
+#include "converter/core/palette.h"
+#include "converter/core/run.h"
+#include "platform/codepage.h"
+#include "platform/event.h"
+
+namespace zent6cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using zent6::RunSummary;
+
+constexpr const char* kProgram = "zent6-convert: ";
+
+// A cp1251 text of the core as a line for the terminal.
+std::string Show(const std::string& ansi)
+{
+    std::string s = platform::AnsiToUtf8(ansi);
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+std::string Absolute(const std::string& path)
+{
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+// The run's questions and messages on standard error; the append question
+// is answered by --yes.
+class CliUi : public zent6::RunUi {
+public:
+    CliUi(ToolIo& io, const Options& o) : io_(io), o_(o), bar_(io.errIsTerminal && !o.quiet) {}
+
+    void Message(const std::string& text, const std::string& caption, bool) override
+    {
+        ClearBar();
+        io_.err << kProgram << (caption.empty() ? std::string() : Show(caption) + " ") << Show(text) << "\n";
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override
+    {
+        ClearBar();
+        io_.err << kProgram << Show(caption) << " " << Show(text) << (o_.yes ? " Да (--yes)" : " Нет (без --yes)")
+                << "\n";
+        return o_.yes;
+    }
+    void ProgressRange(int lower, int upper) override
+    {
+        lower_ = lower;
+        upper_ = upper > lower ? upper : lower + 1;
+    }
+    void ProgressPos(int pos) override
+    {
+        if (!bar_ || !visible_) return;
+        const int percent = static_cast<int>(100LL * (pos - lower_) / (upper_ - lower_));
+        if (percent == shown_ || percent < 0 || percent > 100) return;
+        shown_ = percent;
+        const int filled = percent * 40 / 100;
+        io_.err << "\r[" << std::string(filled, '#') << std::string(40 - filled, '.') << "] " << std::setw(3)
+                << percent << "% " << label << std::flush;
+        drawn_ = true;
+    }
+    void ProgressShow(bool visible) override
+    {
+        if (!visible) ClearBar();
+        visible_ = visible;
+        shown_ = -1;
+    }
+    bool CanContinue() override
+    {
+        if (io_.onPoll) io_.onPoll();
+        return !io_.cancel.IsSet();
+    }
+    platform::ManualResetEvent& CancelEvent() override { return io_.cancel; }
+    void EnableControls(bool) override {}
+    void Warning(const std::string& text) override
+    {
+        ClearBar();
+        io_.err << kProgram << "warning: " << Show(text) << "\n";
+    }
+
+    std::string label;  // what the bar is about
+
+private:
+    void ClearBar()
+    {
+        if (drawn_) io_.err << "\r\033[K" << std::flush;
+        drawn_ = false;
+    }
+
+    ToolIo& io_;
+    const Options& o_;
+    bool bar_;
+    bool visible_ = false, drawn_ = false;
+    int lower_ = 0, upper_ = 1000, shown_ = -1;
+};
+
+// The field set of one target, chosen without a dialog: the names of
+// --fields from the default set; otherwise the defaults for a new or
+// overwritten table and the existing table's fields when adding to one.
+void ChooseFields(zent6::FieldSet& set, const std::string& path, const Options& o)
+{
+    if (path.empty()) return;
+    CODBCTable table;
+    set.Prepare(zent6::ShapeFolder(path), zent6::ShapeName(path), o.mode, table);
+    if (!o.fields.empty()) {
+        set.chosen().RemoveAll();
+        for (const std::string& name : o.fields)
+            if (const ledgra::DefaultField* d = ledgra::FindDefaultField(name))
+                set.chosen().Add(ledgra::MakeDefaultField(*d));
+    } else if (set.chosen().IsEmpty()) {
+        set.chosen().Copy(set.defaults());
+    }
+    set.EndEdit(1);
+}
+
+std::string Megabytes(std::int64_t bytes)
+{
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(1) << bytes / 1e6 << " MB";
+    return s.str();
+}
+
+void PrintPass(std::ostream& out, const char* kind, const zent6::PassSummary& p)
+{
+    if (!p.ran) return;
+    out << "  " << kind << " " << p.shpPath << ": " << p.shapesAdded << " shapes, " << p.rowsAdded << " rows written";
+    if (p.shapesBefore > 0) out << " (after " << p.shapesBefore << " existing)";
+    if (!p.completed) out << " - incomplete";
+    out << "\n";
+}
+
+struct Totals {
+    int runs = 0, failed = 0, filesRead = 0, warnings = 0;
+    std::int64_t objects = 0, bytes = 0, shapes = 0, rows = 0;
+};
+
+class Tool {
+public:
+    Tool(ToolIo& io, const Options& o) : io_(io), o_(o) {}
+
+    int Run()
+    {
+        if (o_.action == Action::Help) {
+            io_.out << FullHelp();
+            return kExitDone;
+        }
+        if (!OpenDatabase()) return kExitFailed;
+        if (o_.action == Action::List) return List();
+
+        palette_ = o_.palette.empty() ? zent6::DefaultPalettePath() : Absolute(o_.palette);
+        if (!zent6::HasPaletteExtension(palette_)) return Refuse(zent6::NotPaletteText(), zent6::PaletteErrorCaption());
+
+        if (o_.action == Action::Convert) {
+            const std::string points = o_.points.empty() ? "" : Absolute(o_.points);
+            const std::string lines = o_.lines.empty() ? "" : Absolute(o_.lines);
+            if (points == lines)
+                return Refuse(platform::Utf8ToAnsi("Выбран один и тот же Shape в качестве точечного и линейного"),
+                              zent6::CatalogueErrorCaption());
+            for (const std::string& p : {points, lines})
+                if (!p.empty() && !fs::is_directory(zent6::ShapeFolder(p)))
+                    return Refuse(platform::Utf8ToAnsi("Папка для Shape файла не существует: " + zent6::ShapeFolder(p)),
+                                  zent6::CatalogueErrorCaption());
+            const int k = FindKvs(*o_.kvs);
+            if (k < 0)
+                return Refuse(platform::Utf8ToAnsi("КВС " + std::to_string(*o_.kvs) + " отсутствует в БД"),
+                              zent6::CatalogueErrorCaption());
+            std::vector<zent6::SheetEntry> sheets;
+            for (const zent6::SheetEntry& s : catalogue_.sheetsByKvs()[k])
+                if (!o_.sheet || s.index == *o_.sheet) sheets.push_back(s);
+            if (sheets.empty()) {
+                if (!o_.sheet) return Refuse(platform::Utf8ToAnsi("Отсутствуют листы"), zent6::CatalogueErrorCaption());
+                return Refuse(platform::Utf8ToAnsi("На листе " + std::to_string(*o_.sheet) + " нет объектов КВС " +
+                                                   std::to_string(*o_.kvs)),
+                              zent6::CatalogueErrorCaption());
+            }
+            const int rc = Convert(k, sheets, !o_.sheet, points, lines);
+            PrintTotals();
+            return rc;
+        }
+
+        // --all: every КВС entry into the output folder.
+        const std::string outDir = Absolute(o_.outDir);
+        std::error_code ec;
+        fs::create_directories(outDir, ec);
+        if (!fs::is_directory(outDir))
+            return Refuse(platform::Utf8ToAnsi("Папка для Shape файлов не существует: " + outDir),
+                          zent6::CatalogueErrorCaption());
+        int rc = kExitDone;
+        for (std::size_t k = 0; k < catalogue_.kvsNumbers().size(); ++k) {
+            if (io_.cancel.IsSet()) break;
+            const auto& sheets = catalogue_.sheetsByKvs()[k];
+            const std::string number = std::to_string(catalogue_.kvsNumbers()[k]);
+            if (sheets.empty()) {
+                if (!o_.quiet) io_.out << Show(catalogue_.kvsLabels()[k]) << ": no sheets, skipped\n";
+                continue;
+            }
+            const int r = Convert(static_cast<int>(k), sheets, true, outDir + "/" + number + "_points.shp",
+                                  outDir + "/" + number + "_lines.shp");
+            if (r != kExitDone) rc = r;
+            if (r == kExitInterrupted) break;
+        }
+        PrintTotals();
+        return rc;
+    }
+
+private:
+    bool OpenDatabase()
+    {
+        const std::string db = Absolute(o_.db);
+        const zent6::Catalogue::Status st = catalogue_.Open(db);
+        if (st != zent6::Catalogue::Status::Loaded &&
+            !(st == zent6::Catalogue::Status::SheetFilesMissing && o_.action == Action::List)) {
+            Refuse(catalogue_.errorText(), zent6::CatalogueErrorCaption());
+            return false;
+        }
+        if (st == zent6::Catalogue::Status::SheetFilesMissing) Refuse(catalogue_.errorText(), zent6::CatalogueErrorCaption());
+        if (catalogue_.kvsNumbers().empty() && o_.action != Action::List) {
+            Refuse(platform::Utf8ToAnsi("Отсутствуют КВС"), zent6::CatalogueErrorCaption());
+            return false;
+        }
+        return true;
+    }
+
+    int List()
+    {
+        for (std::size_t k = 0; k < catalogue_.kvsLabels().size(); ++k) {
+            io_.out << Show(catalogue_.kvsLabels()[k]) << "\n";
+            if (k < catalogue_.sheetsByKvs().size())
+                for (const zent6::SheetEntry& s : catalogue_.sheetsByKvs()[k])
+                    io_.out << "    " << s.index << "\t" << Show(s.label) << "\n";
+        }
+        return kExitDone;
+    }
+
+    int FindKvs(int number) const
+    {
+        const auto& numbers = catalogue_.kvsNumbers();
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            if (numbers[k] == number) return static_cast<int>(k);
+        return -1;
+    }
+
+    int Refuse(const std::string& ansiText, const std::string& ansiCaption)
+    {
+        io_.err << kProgram << Show(ansiCaption) << " " << Show(ansiText) << "\n";
+        return kExitFailed;
+    }
+
+    int Convert(int k, const std::vector<zent6::SheetEntry>& sheets, bool allSheets, const std::string& points,
+                const std::string& lines)
+    {
+        zent6::FieldSet pointFields(zent6::ShapeKind::Points), lineFields(zent6::ShapeKind::Lines);
+        ChooseFields(pointFields, points, o_);
+        ChooseFields(lineFields, lines, o_);
+        const std::string check = zent6::CheckFieldSets(pointFields, points, lineFields, lines);
+        if (!check.empty()) return Refuse(check, zent6::FieldCheckCaption());
+
+        zent6::RunInputs in;
+        in.encoding = o_.encoding;
+        in.pointPath = points;
+        in.linePath = lines;
+        in.mode = o_.mode;
+        in.kvsNumber = catalogue_.kvsNumbers()[k];
+        in.allSheets = allSheets;
+        in.sheets = sheets;
+        in.palettePath = palette_;
+        in.dbFolder = catalogue_.folder();
+
+        CliUi ui(io_, o_);
+        ui.label = Show(catalogue_.kvsLabels()[k]);
+        const RunSummary s = run_.Execute(in, pointFields, lineFields, ui);
+
+        ++totals_.runs;
+        totals_.filesRead += s.filesRead;
+        totals_.warnings += s.warnings;
+        totals_.objects += s.objectsRead;
+        totals_.bytes += s.bytesRead;
+        totals_.shapes += s.lines.shapesAdded + s.points.shapesAdded;
+        totals_.rows += s.lines.rowsAdded + s.points.rowsAdded;
+        if (!o_.quiet && (s.lines.ran || s.points.ran)) {
+            io_.out << Show(catalogue_.kvsLabels()[k]) << "\n";
+            PrintPass(io_.out, "lines ", s.lines);
+            PrintPass(io_.out, "points", s.points);
+        }
+        switch (s.end) {
+        case RunSummary::End::Done: return kExitDone;
+        case RunSummary::End::Stopped:
+            return io_.interrupted && io_.interrupted->load() ? kExitInterrupted : kExitFailed;
+        default: ++totals_.failed; return kExitFailed;
+        }
+    }
+
+    void PrintTotals()
+    {
+        if (o_.quiet) return;
+        io_.out << "object files read: " << totals_.filesRead << " (" << Megabytes(totals_.bytes)
+                << "), objects read: " << totals_.objects << ", shapes written: " << totals_.shapes
+                << ", rows written: " << totals_.rows << ", warnings: " << totals_.warnings << "\n";
+        if (io_.cancel.IsSet()) io_.out << "stopped by request; the files written so far are complete\n";
+    }
+
+    ToolIo& io_;
+    const Options& o_;
+    zent6::Catalogue catalogue_;
+    zent6::ConversionRun run_;
+    std::string palette_;
+    Totals totals_;
+};
+
+} // namespace
+
+int RunTool(const std::vector<std::string>& args, ToolIo& io)
+{
+    const ParseResult parsed = ParseArguments(args);
+    if (!parsed.ok) {
+        io.err << kProgram << parsed.error << "\n" << ShortUsage();
+        return kExitUsage;
+    }
+    Tool tool(io, parsed.options);
+    return tool.Run();
+}
+
+} // namespace zent6cli

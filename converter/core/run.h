@@ -1,0 +1,162 @@
+#pragma once
+// The conversion run: the objects of one КВС entry on one sheet or on all its
+// sheets become a line shapefile and a point shapefile, each with its
+// attribute table. First the line pass, then the point pass.
+//
+// The run has no window. Whatever it must ask or tell goes through RunUi,
+// which the main window implements with message boxes and its progress bar
+// (from its CThreadBase worker, in ProcessExecute) and the batch tool with
+// standard error and its options. All texts handed to RunUi are cp1251.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basalt/geometry.h"
+#include "components/ledgra/ODBCTable.h"
+#include "components/vexor/KVStoSHP.h"
+#include "converter/core/catalogue.h"
+#include "converter/core/fieldsets.h"
+#include "converter/core/objectfile.h"
+#include "converter/core/palette.h"
+
+namespace platform { class ManualResetEvent; }
+
+namespace zent6 {
+
+// What the run needs from the one who started it. Called on the run's
+// thread; the window hands the calls over to its UI thread.
+class RunUi {
+public:
+    virtual ~RunUi() = default;
+
+    // A message box with an OK button. stopIcon: the stop icon, otherwise
+    // none. An empty caption means the application's title (a plain box).
+    virtual void Message(const std::string& text, const std::string& caption, bool stopIcon) = 0;
+    // A Yes/No question without icon; true for Yes.
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+
+    // The progress bar (the window's control 1022). A file being converted
+    // sets the range 0..1000 and position 0, then shows it; the shape
+    // component sets its own range and moves it while it reads or writes.
+    virtual void ProgressRange(int lower, int upper) = 0;
+    virtual void ProgressPos(int pos) = 0;
+    virtual void ProgressShow(bool visible) = 0;
+
+    // False once a stop was requested (CThreadBase::CanContinue in the
+    // window). Polled before every object and every sheet.
+    virtual bool CanContinue() = 0;
+    // The event that tells the shape component to give up; set by a stop
+    // request (CThreadBase::CancelEvent in the window).
+    virtual platform::ManualResetEvent& CancelEvent() = 0;
+
+    // The window's EnableAll: false at the start of a run ("Остановить"),
+    // true at every end of it ("Расчёт").
+    virtual void EnableControls(bool enable) = 0;
+
+    // Something the reader met that does not stop the run: a file cut short,
+    // a vanished object file (one line, with path and offset). The batch tool
+    // prints it; the window may log it. Default: ignored.
+    virtual void Warning(const std::string& text) { (void)text; }
+};
+
+// The inputs of one run, taken once at its start (the controls that feed it
+// stay disabled while it runs).
+struct RunInputs {
+    int encoding = 0;           // 0 "DOS" (tables in cp866), 1 "Windows" (cp1251)
+    std::string pointPath;      // point shapefile, "" = not produced
+    std::string linePath;       // line shapefile, "" = not produced
+    int mode = 0;               // 0 add ("Добавлять"), 1 overwrite ("Перезаписывать")
+    std::int32_t kvsNumber = 0; // kvsNumbers[k]
+    bool allSheets = true;      // sheet list position 0 ("Все листы")
+    // The sheets converted, in order: sheetsByKvs[k] for all sheets, or the
+    // one sheet sheetsByKvs[k][p - 1].
+    std::vector<SheetEntry> sheets;
+    std::string palettePath;
+    std::string dbFolder;       // a separator is added when missing
+};
+
+// What a run did, for the batch tool's summary.
+struct PassSummary {
+    bool ran = false;          // the pass was not skipped
+    bool completed = false;    // the table was saved and in place at the end
+    std::int64_t shapesAdded = 0;
+    std::int64_t rowsAdded = 0;
+    std::int64_t shapesBefore = 0; // shapes read from an existing shapefile (add mode)
+    std::string shpPath;
+};
+
+struct RunSummary {
+    enum class End {
+        Done,            // both passes run or skipped
+        Stopped,         // a stop request ended it (after the current pass)
+        PaletteMissing,  // "Ошибка при открытии файла палитры"; nothing touched
+        Refused,         // No to an append question; nothing touched
+        Failed,          // a pass could not go on (reading the existing shapes, a table)
+    };
+    End end = End::Done;
+    PassSummary lines, points;
+    int filesRead = 0;         // object files opened, over both passes
+    std::int64_t objectsRead = 0;
+    std::int64_t bytesRead = 0;
+    int warnings = 0;
+    int errors = 0;            // messages with the stop icon or plain error boxes shown
+};
+
+class ConversionRun {
+public:
+    ConversionRun();
+    virtual ~ConversionRun();
+    ConversionRun(const ConversionRun&) = delete;
+    ConversionRun& operator=(const ConversionRun&) = delete;
+
+    // The whole run (the window's ProcessExecute after it took the inputs).
+    // pointFields and lineFields are the window's field sets: their chosen
+    // sets give the tables' fields and receive the run's folder and name;
+    // both are marked stale at the end.
+    RunSummary Execute(const RunInputs& inputs, FieldSet& pointFields, FieldSet& lineFields, RunUi& ui);
+
+    // Reused for every object of every run (members of the window in the
+    // system's design).
+    KVStoSHP::Point pointRecord;
+    KVStoSHP::Line lineRecord;
+    XY vertex;
+    CODBCTable runTable;
+
+protected:
+    // Adds the current object to the shapes: AddLine with lineRecord when its
+    // vertex count is not 1, otherwise AddPoint with pointRecord.
+    virtual void OnWriteShape(KVStoSHP& shapes);
+    // WriteToSHP of the pass's shapes; a hook so that tests can watch every
+    // call.
+    virtual bool WriteShapes(KVStoSHP& shapes, const std::string& folder, const std::string& name,
+                             kvsObjType type, std::string& error);
+
+    // The current object (valid inside OnWriteShape).
+    const ObjectRecord& currentObject() const { return object_; }
+
+private:
+    struct Pass;
+    enum class PassResult {
+        Done,    // skipped, or written completely
+        Failed,  // written, but something was reported (the run goes on)
+        Abort,   // could not start: the run ends at once, nothing of the pass written
+    };
+    PassResult RunPass(Pass& pass);
+    void ConvertFile(Pass& pass, const std::string& path);
+    void ReportError(const std::string& text);  // stop icon, caption "Ошибка"
+
+    RunUi* ui_ = nullptr;
+    const RunInputs* in_ = nullptr;
+    RunSummary summary_;
+    ObjectFileReader reader_;
+    ObjectRecord object_;
+    Palette palette_;
+    PaletteColour colour_;
+    std::unique_ptr<KVSProgress> progress_;  // hands the component's progress to RunUi
+    std::int32_t readCount_ = 0;   // the integer ReadFromSHP hands to WriteToSHP
+    std::vector<std::pair<int, int>> readPairs_;
+    std::vector<int> writeInts_;
+};
+
+} // namespace zent6

@@ -1,0 +1,522 @@
+#include "converter/core/run.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/event.h"
+#include "run_fixture.h"
+#include "temp_dir.h"
+
+using namespace zent6;
+using platform::Utf8ToAnsi;
+using run_fixture::MakeObject;
+using run_fixture::MakePoint;
+
+namespace {
+
+constexpr std::uint16_t kKvs = 12;
+
+// Records everything the run asks or tells; answers questions from a script.
+class TestUi : public RunUi {
+public:
+    struct Box {
+        std::string text, caption;  // UTF-8
+        bool stopIcon = false;
+        bool question = false;
+    };
+    std::vector<Box> boxes;
+    std::deque<bool> answers;
+    std::vector<bool> enables;
+    std::vector<std::string> warnings;
+    int shows = 0, hides = 0, maxPos = 0;
+    bool visible = false;
+    std::function<bool()> stopWhen;  // sets the cancel event when it returns true
+    platform::ManualResetEvent cancel;
+
+    void Message(const std::string& text, const std::string& caption, bool stopIcon) override
+    {
+        boxes.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(caption), stopIcon, false});
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override
+    {
+        boxes.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(caption), false, true});
+        bool a = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return a;
+    }
+    void ProgressRange(int, int) override {}
+    void ProgressPos(int pos) override { maxPos = std::max(maxPos, pos); }
+    void ProgressShow(bool v) override
+    {
+        (v ? shows : hides)++;
+        visible = v;
+    }
+    bool CanContinue() override
+    {
+        if (stopWhen && stopWhen()) cancel.Set();
+        return !cancel.IsSet();
+    }
+    platform::ManualResetEvent& CancelEvent() override { return cancel; }
+    void EnableControls(bool enable) override { enables.push_back(enable); }
+    void Warning(const std::string& text) override { warnings.push_back(platform::AnsiToUtf8(text)); }
+};
+
+// Watches the calls to the shape component.
+class WatchedRun : public ConversionRun {
+public:
+    std::vector<std::vector<XY>> linesAdded;  // vertex lists as AddLine received them
+    std::vector<int> ids;
+    std::vector<int> shapesOnDiskAfterWrite;
+
+protected:
+    void OnWriteShape(KVStoSHP& shapes) override
+    {
+        if (currentObject().pointCount != 1) {
+            EXPECT_EQ(lineRecord.points.size(), 2u * static_cast<std::size_t>(currentObject().pointCount));
+            linesAdded.push_back(lineRecord.points);
+        }
+        ConversionRun::OnWriteShape(shapes);
+        ids.push_back(currentObject().pointCount != 1 ? lineRecord.id : pointRecord.id);
+    }
+    bool WriteShapes(KVStoSHP& shapes, const std::string& folder, const std::string& name, kvsObjType type,
+                     std::string& error) override
+    {
+        const bool ok = ConversionRun::WriteShapes(shapes, folder, name, type, error);
+        shapesOnDiskAfterWrite.push_back(static_cast<int>(run_fixture::ReadShapes(folder + name).size()));
+        return ok;
+    }
+};
+
+struct Fixture {
+    zent_test::TempDir dir;
+    std::string db, out;
+    FieldSet points{ShapeKind::Points}, lines{ShapeKind::Lines};
+    RunInputs in;
+
+    Fixture()
+    {
+        db = dir.folder() + "db/";
+        out = dir.folder() + "out/";
+        std::filesystem::create_directories(db);
+        std::filesystem::create_directories(out);
+        dir.write("Zent6.pal", run_fixture::PaletteBytes());
+        in.palettePath = dir.file("Zent6.pal");
+        in.dbFolder = db;
+        in.kvsNumber = kKvs;
+        in.mode = 1;
+    }
+
+    // Objects per sheet; all sheets listed are converted.
+    void Database(const std::map<int, std::vector<run_fixture::Object>>& objects, int sheetCount = 1)
+    {
+        run_fixture::WriteDatabase(db, kKvs, sheetCount, objects);
+        in.sheets.clear();
+        for (const auto& [s, list] : objects) in.sheets.push_back({s, "N-37-" + std::to_string(s + 1)});
+        in.allSheets = in.sheets.size() != 1;
+    }
+
+    // Chooses both field sets as the window would: the defaults (overwrite)
+    // or the existing table's fields (add), plus an "ID" field, confirmed.
+    void ChooseFields(bool withId = true)
+    {
+        CODBCTable t;
+        for (auto [set, path] : {std::pair{&points, in.pointPath}, std::pair{&lines, in.linePath}}) {
+            if (path.empty()) continue;
+            set->Prepare(ShapeFolder(path), ShapeName(path), in.mode, t);
+            if (set->chosen().IsEmpty()) set->chosen().Copy(set->defaults());
+            if (withId && set->chosen().Find("ID") < 0) {
+                COutField id;
+                id.name = "ID";
+                id.type = kFieldInteger;
+                set->chosen().InsertAt(0, id);
+            }
+            set->EndEdit(1);
+        }
+    }
+
+    RunSummary Run(ConversionRun& run, TestUi& ui) { return run.Execute(in, points, lines, ui); }
+};
+
+std::vector<run_fixture::Object> ThreePointsTwoLines()
+{
+    return {
+        MakePoint(10, 20, "A:1;B:2", "Москва"),
+        MakeObject({{0, 0}, {1, 1}, {2, 0}}, "K:5;;M:7", "Река", 0x47, 12, 0x0107, 3.5),
+        MakePoint(11, 21, "", "Тверь"),
+        MakeObject({}, "", "пусто"),
+        MakePoint(12, 22),
+    };
+}
+
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ConversionRun, OnlyPointsChosen)
+{
+    Fixture f;
+    f.Database({{0, ThreePointsTwoLines()}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+
+    EXPECT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(s.lines.ran);
+    EXPECT_TRUE(run.linesAdded.empty());
+    int type = 0;
+    auto shapes = run_fixture::ReadShapes(f.out + "p", &type);
+    EXPECT_EQ(type, 1);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[1].vertices, (std::vector<std::pair<double, double>>{{11, 21}}));
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866).size(), 3u);
+    for (const auto& e : std::filesystem::directory_iterator(f.out))
+        EXPECT_EQ(e.path().stem(), "p") << e.path();
+    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(ui.visible);
+    EXPECT_EQ(ui.maxPos, 1000);
+    EXPECT_TRUE(f.points.stale);
+    EXPECT_TRUE(f.lines.stale);
+}
+
+TEST(ConversionRun, ThreePointsAndTwoLinesGoToBothShapefilesWithTheirRows)
+{
+    for (int encoding : {0, 1}) {
+        SCOPED_TRACE(encoding);
+        Fixture f;
+        f.Database({{0, ThreePointsTwoLines()}});
+        f.in.encoding = encoding;
+        f.in.pointPath = f.out + "p.shp";
+        f.in.linePath = f.out + "l.shp";
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        ASSERT_EQ(s.end, RunSummary::End::Done);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(s.filesRead, 2);  // one file, read once per pass
+        EXPECT_EQ(s.lines.shapesAdded, 2);
+        EXPECT_EQ(s.points.rowsAdded, 3);
+
+        int type = 0;
+        auto lines = run_fixture::ReadShapes(f.out + "l", &type);
+        EXPECT_EQ(type, 3);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].vertices, (std::vector<std::pair<double, double>>{{0, 0}, {1, 1}, {2, 0}}));
+        EXPECT_TRUE(lines[1].vertices.empty());
+        auto points = run_fixture::ReadShapes(f.out + "p", &type);
+        EXPECT_EQ(type, 1);
+        ASSERT_EQ(points.size(), 3u);
+
+        const int cp = encoding == 0 ? 866 : 1251;
+        EXPECT_EQ(Bytes(f.out + "p.cpg").substr(0, encoding == 0 ? 3 : 4), encoding == 0 ? "866" : "1251");
+        auto lineRows = run_fixture::ReadTable(f.out + "l", cp);
+        ASSERT_EQ(lineRows.size(), 2u);
+        EXPECT_EQ(lineRows[0].at("ID"), "0");
+        EXPECT_EQ(lineRows[1].at("ID"), "1");
+        EXPECT_EQ(lineRows[0].at("N"), "3");
+        EXPECT_EQ(lineRows[0].at("Code"), "5  7");
+        EXPECT_EQ(lineRows[0].at("Text"), "Река");
+        EXPECT_EQ(lineRows[0].at("ScaleT"), "1");
+        EXPECT_EQ(lineRows[0].at("SemanticT"), "7");
+        EXPECT_EQ(lineRows[0].at("GraphicT"), "12");
+        EXPECT_EQ(lineRows[0].at("Color"), "263");
+        // Palette entry 7 of the fixture is (7, 3, 56).
+        EXPECT_EQ(lineRows[0].at("COLORREF"), std::to_string(28 + 256 * 12 + 65536 * 226));
+        EXPECT_EQ(lineRows[1].at("N"), "0");
+        auto pointRows = run_fixture::ReadTable(f.out + "p", cp);
+        ASSERT_EQ(pointRows.size(), 3u);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(pointRows[i].at("ID"), std::to_string(i));
+        EXPECT_EQ(pointRows[0].at("Text"), "Москва");
+        EXPECT_EQ(pointRows[0].at("Code"), "1 2");
+        EXPECT_EQ(pointRows[1].at("Text"), "Тверь");
+        EXPECT_EQ(run.ids, (std::vector<int>{0, 1, 0, 1, 2}));
+    }
+}
+
+TEST(ConversionRun, EveryVertexReachesAddLineTwiceInARow)
+{
+    Fixture f;
+    f.Database({{0, {MakeObject({{1, 2}, {3, 4}, {5, 6}}), MakePoint(9, 9), MakeObject({}),
+                     MakeObject({{7, 8}, {7, 8}})}}});
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    f.Run(run, ui);
+    ASSERT_EQ(run.linesAdded.size(), 3u);
+    const std::vector<XY> first = {XY(1, 2), XY(1, 2), XY(3, 4), XY(3, 4), XY(5, 6), XY(5, 6)};
+    ASSERT_EQ(run.linesAdded[0].size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(run.linesAdded[0][i].x, first[i].x);
+        EXPECT_EQ(run.linesAdded[0][i].y, first[i].y);
+    }
+    EXPECT_TRUE(run.linesAdded[1].empty());
+    EXPECT_EQ(run.linesAdded[2].size(), 4u);
+    EXPECT_TRUE(run.lineRecord.points.empty());
+}
+
+TEST(ConversionRun, AddModeGoesThroughTheTemporaryTable)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1, "", "старый"), MakePoint(2, 2, "", "старый")}}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    f.Database({{0, {MakePoint(3, 3, "", "новый"), MakePoint(4, 4, "", "новый"), MakePoint(5, 5, "", "новый")}}});
+    f.in.mode = 0;
+    f.in.encoding = 1;  // the new table is written in the other code page
+    f.ChooseFields();
+    EXPECT_EQ(f.points.chosen().Find("ID"), 0);  // taken from the existing table
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    ASSERT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(s.points.shapesBefore, 2);
+    EXPECT_EQ(run.ids, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 5u);
+    auto rows = run_fixture::ReadTable(f.out + "p", 1251);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[1].at("Text"), "старый");
+    EXPECT_EQ(rows[1].at("ID"), "1");
+    EXPECT_EQ(rows[4].at("Text"), "новый");
+    EXPECT_EQ(rows[4].at("ID"), "4");
+    EXPECT_EQ(Bytes(f.out + "p.cpg").substr(0, 4), "1251");
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p_TEMP.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p_TEMP.cpg"));
+}
+
+namespace {
+
+void WritePolygonShapefile(const std::string& pathNoExt)
+{
+    SHPHandle h = SHPCreate(pathNoExt.c_str(), SHPT_POLYGON);
+    double xs[] = {0, 0, 1, 0}, ys[] = {0, 1, 1, 0};
+    SHPObject* o = SHPCreateSimpleObject(SHPT_POLYGON, 4, xs, ys, nullptr);
+    SHPWriteObject(h, -1, o);
+    SHPDestroyObject(o);
+    SHPClose(h);
+    DBFHandle d = DBFCreate((pathNoExt + ".dbf").c_str());
+    DBFAddField(d, "NAME", FTString, 10, 0);
+    DBFWriteStringAttribute(d, 0, 0, "poly");
+    DBFClose(d);
+}
+
+} // namespace
+
+TEST(ConversionRun, AddingLinesToAPolygonShapefileAsksFirst)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Fixture f;
+        f.Database({{0, ThreePointsTwoLines()}});
+        WritePolygonShapefile(f.out + "l");
+        const std::string shp = Bytes(f.out + "l.shp"), dbf = Bytes(f.out + "l.dbf");
+        f.in.mode = 0;
+        f.in.linePath = f.out + "l.shp";
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        TestUi ui;
+        ui.answers = {yes};
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].question);
+        EXPECT_EQ(ui.boxes[0].text, "Для добавления линий выбран не линейный Shape\r\nПродолжить с перезаписыванием данных?");
+        EXPECT_EQ(ui.boxes[0].caption, "Внимание!");
+        EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+        if (!yes) {
+            EXPECT_EQ(s.end, RunSummary::End::Refused);
+            EXPECT_EQ(Bytes(f.out + "l.shp"), shp);
+            EXPECT_EQ(Bytes(f.out + "l.dbf"), dbf);
+            EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
+        } else {
+            EXPECT_EQ(s.end, RunSummary::End::Done);
+            int type = 0;
+            EXPECT_EQ(run_fixture::ReadShapes(f.out + "l", &type).size(), 2u);
+            EXPECT_EQ(type, 3);
+            EXPECT_EQ(run_fixture::ReadTable(f.out + "l", 866).size(), 2u);
+            EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 3u);
+        }
+    }
+}
+
+TEST(ConversionRun, AllSheetsWritesTheShapefileAfterEverySheet)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(0, 0)}}, {1, {MakePoint(1, 1), MakePoint(1, 2)}}, {3, {MakePoint(3, 3)}}}, 4);
+    ASSERT_TRUE(f.in.allSheets);
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_EQ(run.shapesOnDiskAfterWrite, (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(s.filesRead, 3);
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866).size(), 4u);
+}
+
+TEST(ConversionRun, OneSheetOfSeveral)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(0, 0)}}, {2, {MakePoint(2, 2), MakePoint(2, 3)}}}, 3);
+    f.in.allSheets = false;
+    f.in.sheets = {{2, "N-37-3"}};
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    f.Run(run, ui);
+    EXPECT_EQ(run.shapesOnDiskAfterWrite, (std::vector<int>{2}));
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p")[0].vertices, (std::vector<std::pair<double, double>>{{2, 2}}));
+}
+
+TEST(ConversionRun, AStopDuringTheLinePassEndsTheRunAfterThatPass)
+{
+    Fixture f;
+    std::vector<run_fixture::Object> objects;
+    for (int i = 0; i < 20; ++i) objects.push_back(i % 2 ? MakePoint(i, i) : MakeObject({{0, 0}, {i, i}}));
+    f.Database({{0, objects}, {1, objects}}, 2);
+    f.in.linePath = f.out + "l.shp";
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    ui.stopWhen = [&run]() { return run.linesAdded.size() >= 3; };
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Stopped);
+    EXPECT_TRUE(ui.boxes.empty());  // a stop shows no error
+    EXPECT_EQ(run.shapesOnDiskAfterWrite, (std::vector<int>{3}));  // one more write, no second sheet
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "l").size(), 3u);
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "l", 866).size(), 3u);
+    EXPECT_FALSE(s.points.ran);
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p.dbf"));
+    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+}
+
+TEST(ConversionRun, AMissingPaletteEndsTheRunBeforeAnyFileIsTouched)
+{
+    Fixture f;
+    f.Database({{0, ThreePointsTwoLines()}});
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    f.dir.write("out/l.shp", "old");
+    f.dir.write("out/l.dbf", "old");
+    std::filesystem::remove(f.in.palettePath);
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::PaletteMissing);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Ошибка при открытии файла палитры");
+    EXPECT_EQ(ui.boxes[0].caption, "Ошибка");
+    EXPECT_TRUE(ui.boxes[0].stopIcon);
+    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ui.hides, 1);
+    EXPECT_EQ(Bytes(f.out + "l.shp"), "old");
+    EXPECT_EQ(Bytes(f.out + "l.dbf"), "old");
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
+    EXPECT_FALSE(std::filesystem::exists(f.out + "p.dbf"));
+}
+
+// Failures of the table work are reported, and the user's files stay as
+// they were.
+TEST(ConversionRun, TableFailuresAreReportedAndLeaveTheExistingFilesIntact)
+{
+    {   // a damaged existing table cannot be carried over in add mode
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        TestUi ui0;
+        WatchedRun run0;
+        ASSERT_EQ(f.Run(run0, ui0).end, RunSummary::End::Done);
+        f.dir.write("out/p.dbf", std::string(40, '\x03'));
+        const std::string shp = Bytes(f.out + "p.shp");
+        f.in.mode = 0;
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find("Не удалось перенести записи таблицы атрибутов " + f.out + "p.dbf"),
+                  std::string::npos)
+            << ui.boxes[0].text;
+        EXPECT_TRUE(ui.boxes[0].stopIcon);
+        EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+        EXPECT_EQ(Bytes(f.out + "p.dbf"), std::string(40, '\x03'));
+        EXPECT_EQ(Bytes(f.out + "p.shp"), shp);
+        EXPECT_FALSE(std::filesystem::exists(f.out + "p_TEMP.dbf"));
+    }
+    {   // the folder of the shapefile is gone: the table cannot be created
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1)}}});
+        f.in.pointPath = f.out + "gone/p.shp";
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find("Не удалось создать таблицу атрибутов " + f.out + "gone/p.dbf"),
+                  std::string::npos)
+            << ui.boxes[0].text;
+        EXPECT_EQ(ui.boxes[0].caption, "Ошибка");
+    }
+    {   // the old table cannot be deleted (it is a folder with content)
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        std::filesystem::create_directories(f.out + "p.dbf/x");
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find("Не удалось удалить старую таблицу атрибутов " + f.out + "p.dbf"),
+                  std::string::npos)
+            << ui.boxes[0].text;
+        EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
+    }
+}
+
+TEST(ConversionRun, ReaderWarningsReachTheInterface)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1), MakePoint(2, 2)}}});
+    {   // cut the file inside its second record
+        std::filesystem::resize_file(ObjectFilePath(f.db, kKvs, 0), 143 + 16 + 100);
+    }
+    f.in.sheets.push_back({1, "N-37-2"});  // listed, but its file is gone
+    f.in.allSheets = true;
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_EQ(s.warnings, 2);
+    ASSERT_EQ(ui.warnings.size(), 2u);
+    EXPECT_NE(ui.warnings[0].find(ObjectFilePath(f.db, kKvs, 0)), std::string::npos);
+    EXPECT_NE(ui.warnings[1].find(ObjectFilePath(f.db, kKvs, 1)), std::string::npos);
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 1u);
+}
