@@ -205,7 +205,8 @@ bool Catalogue::LoadSheets(const std::string& folder)
             if (probe.Exists(kvsNumbers_[k], s)) sheetsByKvs_[k].push_back({s, std::string(name)});
         }
     }
-    if (selectedKvs_ < 0 && !kvsNumbers_.empty()) selectedKvs_ = 0;
+    // The list first shows the sheets of entry 0, the entry LoadKvs selects.
+    selectedKvs_ = kvsNumbers_.empty() ? -1 : 0;
     FillSheetList();
     return sheetList_.size() > 1;
 }

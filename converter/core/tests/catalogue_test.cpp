@@ -96,6 +96,10 @@ TEST(Catalogue, ListsOnlySheetsWithObjectFiles)
 
     c.SelectKvs(1);
     EXPECT_EQ(U(c.sheetList()), (std::vector<std::string>{"Все листы", "N-37-2"}));
+    // Reading the sheets again starts over with the first entry.
+    EXPECT_TRUE(c.LoadSheets(dir.folder()));
+    EXPECT_EQ(c.selectedKvs(), 0);
+    EXPECT_EQ(c.sheetList().size(), 3u);
 }
 
 TEST(Catalogue, EntryWithoutObjectFilesShowsNoSheets)
