@@ -6,6 +6,7 @@
 // objects in the same order.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = out + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
     std::string error;
     std::vector<zent6::SheetData> sheetList;
     for (long s = 0; s < sheets; ++s) sheetList.push_back({"M-36-" + std::to_string(s + 1), {}});

@@ -520,3 +520,36 @@ TEST(ConversionRun, ReaderWarningsReachTheInterface)
     EXPECT_NE(ui.warnings[1].find(ObjectFilePath(f.db, kKvs, 1)), std::string::npos);
     EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 1u);
 }
+
+TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError)
+{
+    Fixture f;
+    f.Database({{0, ThreePointsTwoLines()}});
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    // The line shapefile is damaged behind a valid header.
+    std::string shp = Bytes(f.out + "l.shp");
+    shp.resize(shp.size() - 10);
+    f.dir.write("out/l.shp", shp);
+    const std::string dbf = Bytes(f.out + "l.dbf"), points = Bytes(f.out + "p.shp");
+    f.in.mode = 0;
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Failed);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(ui.boxes[0].stopIcon);  // the component's text in a plain box
+    EXPECT_EQ(ui.boxes[0].caption, "");
+    EXPECT_FALSE(ui.boxes[0].text.empty());
+    EXPECT_EQ(Bytes(f.out + "l.dbf"), dbf);
+    EXPECT_EQ(Bytes(f.out + "p.shp"), points);  // the point pass did not run
+    EXPECT_FALSE(std::filesystem::exists(f.out + "l_TEMP.dbf"));
+    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+}
