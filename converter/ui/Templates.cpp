@@ -1,0 +1,93 @@
+#include "converter/ui/Templates.h"
+
+namespace zent6 {
+
+using tessel::CtlKind;
+using namespace tessel;  // style bits
+
+namespace {
+
+// Template 102, in tab order.
+const ControlTemplate kMainControls[] = {
+    {IDC_EXECUTE, CtlKind::PushButton, "Расчет", 7, 273, 78, 14},
+    {IDC_CLOSE, CtlKind::PushButton, "Закрыть", 419, 273, 78, 14},
+    {IDC_DB_FRAME, CtlKind::GroupBox, "  Выбор БД ЗЕНТ 6  ", 15, 15, 403, 39},
+    {IDC_DB_LABEL, CtlKind::Static, "Путь к БД:", 45, 29, 51, 14},
+    {IDC_DB_PATH, CtlKind::Edit, "", 104, 29, 230, 14, CTL_READONLY | CTL_AUTOHSCROLL},
+    {IDC_DB_SELECT, CtlKind::PushButton, "•••", 350, 29, 52, 14},
+    {IDC_KVS_LABEL, CtlKind::Static, "КВС (№ - название):", 18, 64, 83, 14},
+    {IDC_KVS_LIST, CtlKind::DropDownList, "", 104, 64, 230, 84},
+    {IDC_PALETTE_SELECT, CtlKind::PushButton, "Выбор палитры...", 350, 62, 79, 14},
+    {IDC_SHEET_LABEL, CtlKind::Static, "Лист:", 68, 93, 33, 14},
+    {IDC_SHEET_LIST, CtlKind::DropDownList, "", 104, 94, 230, 84},
+    {IDC_PALETTE_LABEL, CtlKind::Static, "Выбранная палитра:", 351, 80, 85, 11},
+    {IDC_PALETTE_PATH, CtlKind::Edit, "", 350, 92, 139, 14, CTL_READONLY},
+    {IDC_POINT_LABEL, CtlKind::Static, "Путь / Имя Shape файла (точечного):", 18, 154, 140, 14},
+    {IDC_POINT_PATH, CtlKind::Edit, "", 18, 173, 239, 14, CTL_READONLY},
+    {IDC_LINE_LABEL, CtlKind::Static, "Путь / Имя Shape файла (линейного):", 18, 191, 140, 14},
+    {IDC_LINE_PATH, CtlKind::Edit, "", 18, 209, 239, 14, CTL_READONLY},
+    {IDC_POINT_SELECT, CtlKind::PushButton, "•••", 276, 173, 52, 14},
+    {IDC_LINE_SELECT, CtlKind::PushButton, "•••", 276, 209, 52, 14},
+    {IDC_CHANGE_FIELDS, CtlKind::PushButton, "Изменить атрибуты", 396, 191, 93, 14},
+    {IDC_MODE_FRAME, CtlKind::GroupBox, "", 18, 231, 182, 30},
+    {IDC_MODE_ADD, CtlKind::RadioButton, "Добавлять", 37, 242, 70, 13, CTL_GROUP},
+    {IDC_MODE_OVERWRITE, CtlKind::RadioButton, "Перезаписывать", 109, 242, 81, 13},
+    {IDC_PROGRESS, CtlKind::ProgressBar, "", 94, 273, 316, 9, CTL_SMOOTH | CTL_HIDDEN},
+    {IDC_POINT_CLEAR, CtlKind::BitmapButton, "", 346, 173, 20, 14},
+    {IDC_LINE_CLEAR, CtlKind::BitmapButton, "", 346, 209, 20, 14},
+    {IDC_ENCODING, CtlKind::DropDownList, "", 266, 241, 62, 46, CTL_SORTED},
+    {IDC_ENCODING_LABEL, CtlKind::Static, "Кодировка:", 207, 241, 54, 12, CTL_RIGHT},
+};
+
+const DialogTemplate kMainDialog{
+    IDD_ZENT6TOSHAPE_DIALOG,
+    "ЗЕНТ10 - Конвертация из ЗЕНТ 6 в Shape",
+    504, 294,
+    "MS Shell Dlg", 8,
+    DLG_RESIZABLE | DLG_SYSMENU | DLG_MINIMIZEBOX | DLG_MAXIMIZEBOX | DLG_APPWINDOW,
+    kMainControls,
+};
+
+// Template 100: a fixed-size box.
+const ControlTemplate kAboutControls[] = {
+    {IDC_ABOUT_ICON, CtlKind::Static, "", 11, 17, 20, 20},
+    {IDC_ABOUT_TEXT, CtlKind::Static, "Zent6ToShape Version 1.0", 40, 10, 119, 8, CTL_NOTABSTOP},
+    {IDC_ABOUT_OK, CtlKind::DefPushButton, "OK", 178, 7, 50, 14, CTL_GROUP},
+};
+
+const DialogTemplate kAboutDialog{
+    IDD_ABOUTBOX, "About Zent6ToShape", 235, 55, "MS Shell Dlg", 8, DLG_SYSMENU, kAboutControls,
+};
+
+// 0x10 follows the right edge, 0x20 the bottom edge, 0x30 both; 0x20001
+// stretches to the right; 0x20021 stretches to the right and follows the
+// bottom.
+const ResizeEntry kResizeEntries[] = {
+    {IDC_POINT_PATH, 0x20021},    {IDC_POINT_SELECT, 0x30},  {IDC_LINE_PATH, 0x20021},
+    {IDC_LINE_SELECT, 0x30},      {IDC_CHANGE_FIELDS, 0x30}, {IDC_POINT_LABEL, 0x20},
+    {IDC_LINE_LABEL, 0x20},       {IDC_MODE_FRAME, 0x20},    {IDC_MODE_ADD, 0x20},
+    {IDC_MODE_OVERWRITE, 0x20},   {IDC_POINT_CLEAR, 0x30},   {IDC_LINE_CLEAR, 0x30},
+    {IDC_ENCODING_LABEL, 0x20},   {IDC_ENCODING, 0x20},      {IDC_DB_SELECT, 0x10},
+    {IDC_DB_PATH, 0x20001},       {IDC_KVS_LIST, 0x20001},   {IDC_SHEET_LIST, 0x20001},
+    {IDC_DB_FRAME, 0x20001},      {IDC_PALETTE_PATH, 0x10},  {IDC_PALETTE_SELECT, 0x10},
+    {IDC_PALETTE_LABEL, 0x10},    {IDC_EXECUTE, 0x20},       {IDC_CLOSE, 0x30},
+    {IDC_PROGRESS, 0x20021},
+};
+
+} // namespace
+
+const tessel::DialogTemplate& MainDialogTemplate()
+{
+    static const DialogTemplateRegistrar registrar(kMainDialog);
+    return kMainDialog;
+}
+
+const tessel::DialogTemplate& AboutDialogTemplate()
+{
+    static const DialogTemplateRegistrar registrar(kAboutDialog);
+    return kAboutDialog;
+}
+
+std::span<const ResizeEntry> MainDialogResizeEntries() { return kResizeEntries; }
+
+} // namespace zent6

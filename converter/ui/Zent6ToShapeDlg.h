@@ -1,0 +1,170 @@
+#pragma once
+// The converter's only window: the user chooses the database, a КВС entry, a
+// sheet, a palette, the two target shapefiles, the add/overwrite mode and the
+// text encoding, edits the attribute field sets and starts or stops the
+// conversion. The data work is done by converter/core; this class ties it to
+// the controls of template 102.
+//
+// The conversion runs on the worker thread of CThreadBase (ProcessExecute).
+// The worker never touches a widget: it takes its inputs, moves the progress
+// bar, enables the controls and asks its questions through calls handed over
+// to the UI thread.
+#include "converter/core/catalogue.h"
+#include "converter/core/fieldsets.h"
+#include "converter/core/run.h"
+#include "converter/ui/Templates.h"
+#include "tessel/layout/ProResize.h"
+#include "tessel/threading/ThreadBase.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QContextMenuEvent;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+class CZent6ToShapeDlg : public CProResize, public CThreadBase {
+    Q_OBJECT
+public:
+    explicit CZent6ToShapeDlg(QWidget* parent = nullptr);
+    ~CZent6ToShapeDlg() override;
+
+    // Folder (up to and including the last separator) and name (without its
+    // last four characters) of the point shapefile, field 1013, and of the
+    // line shapefile, field 1015. Paths are native (UTF-8) byte strings.
+    std::string GetPathShape() const;
+    std::string GetNameShape() const;
+    std::string GetPathShape2() const;
+    std::string GetNameShape2() const;
+
+    // Enables or disables every control that feeds a run; the start button
+    // reads "Расчёт" when enabling and "Остановить" when disabling.
+    void EnableAll(bool enable);
+    // The check before a run; 1 when the run may start, 0 after a message.
+    int ValidateAll();
+
+    // Handlers (public, so that the tests reach every one of them).
+    void OnFolderSelect();
+    int OnShowCVS();
+    int OnShowList();
+    void OnCVSSelect();
+    void OnPaletteSelect();
+    void OnShapeSelect();
+    void OnShapeSelect2();
+    void OnChangeAtr();
+    void OnDeleteStringFilePoint();
+    void OnDeleteStringFileLine();
+    void OnRadioAddSelect();
+    void OnExecute();
+    void OnClose();
+    void OnSysCommand(unsigned id, qintptr lParam = 0);
+    QIcon OnQueryDragIcon() const { return icon; }
+
+    // Dialog data exchange of the radio pair: save = true takes the
+    // checked radio into `mode`, false shows `mode` in the radios.
+    void UpdateData(bool save = true);
+
+    // The field dialog of one kind; returns its result (2 = cancelled).
+    // Tests replace it so that no modal window opens.
+    using FieldsDialogRunner =
+        std::function<int(COutFieldArray* sources, COutFieldArray* chosen, const QString& title, QWidget* parent)>;
+    void SetFieldsDialogRunner(FieldsDialogRunner runner) { fieldsDialogRunner_ = std::move(runner); }
+
+    // The catalogue tables of the loaded database.
+    const std::vector<std::int32_t>& kvsNumbers() const { return catalogue.kvsNumbers(); }
+    const std::vector<std::vector<zent6::SheetEntry>>& sheetsByKvs() const { return catalogue.sheetsByKvs(); }
+
+    // The field sets of both kinds (existing / default / chosen, state).
+    zent6::FieldSet& pointFieldSet() { return pointFields; }
+    zent6::FieldSet& lineFieldSet() { return lineFields; }
+    const zent6::RunSummary& lastRunSummary() const { return lastSummary; }
+    int Mode() const { return mode; }
+
+    // The window menu's own items (the About item, command 16). There is no
+    // system menu to extend here: the dialog shows these items as its context
+    // menu (right click on the dialog's background).
+    void FillWindowMenu(QMenu& menu);
+    // The About box; tests replace it so that no modal window opens.
+    void SetAboutBoxRunner(std::function<void(QWidget* parent)> runner) { aboutRunner_ = std::move(runner); }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange();
+    void OnCancel() override { OnClose(); }  // button 2, Escape, the close request
+    void OnOK() override {}                   // Enter does not end the dialog
+
+    void ProcessExecute() override;
+    void PostTerminate() override {}
+
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    class DialogRunUi;
+    friend class DialogRunUi;
+
+    zent6::RunInputs TakeRunInputs();
+    void ShowError(const QString& text, const char* caption);
+    void SetShapeTarget(QLineEdit* field);
+    int RunFieldsDialog(zent6::FieldSet& set, const QString& title);
+    void RefreshShapeNames();
+    void FillSheetList();
+
+    zent6::Catalogue catalogue;  // kvsNumbers, sheetsByKvs
+
+    // Controls bound by DoDataExchange.
+    QLineEdit* dbPath = nullptr;          // 1002
+    QLineEdit* palettePath = nullptr;     // 1011
+    QComboBox* kvsList = nullptr;         // 1005
+    QComboBox* sheetList = nullptr;       // 1008
+    QPushButton* shapeButton = nullptr;   // 1016
+    QPushButton* shapeButton2 = nullptr;  // 1017
+    QPushButton* fieldsButton = nullptr;  // 1018
+    QPushButton* pointClear = nullptr;    // 1023
+    QPushButton* lineClear = nullptr;     // 1024
+    QLineEdit* pointPath = nullptr;       // 1013
+    QLineEdit* linePath = nullptr;        // 1015
+    int mode = 0;                         // radios 1019/1020: 0 add, 1 overwrite
+    QComboBox* encodingList = nullptr;    // 1025
+    QProgressBar* progress = nullptr;     // 1022
+    QPushButton* executeButton = nullptr; // 1021
+
+    std::string pointFolder, pointName, lineFolder, lineName;
+
+    zent6::FieldSet pointFields{zent6::ShapeKind::Points};
+    zent6::FieldSet lineFields{zent6::ShapeKind::Lines};
+
+    // The run: object state, colour, vertex, pointRecord, lineRecord and
+    // runTable are reused by every run.
+    zent6::ConversionRun run;
+    CODBCTable fieldTable;  // read by OnChangeAtr
+    zent6::RunSummary lastSummary;
+
+    QIcon icon;  // icon 130
+
+    FieldsDialogRunner fieldsDialogRunner_;
+    std::function<void(QWidget*)> aboutRunner_;
+
+    // Set while no ProcessExecute is under way; the destructor waits for it,
+    // so that a job abandoned by Terminate() never outlives the members it
+    // uses.
+    platform::ManualResetEvent jobReturned_{true};
+    std::atomic<bool> jobStarted_{false};
+};
+
+// The About box: a plain fixed-size dialog on template 100 with icon 128,
+// the text "Zent6ToShape Version 1.0" and an "OK" button that closes it.
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+    int DoModal() { return exec(); }
+};

@@ -1,0 +1,265 @@
+// Conversions started from the window: a whole run on the sample database,
+// the stop question and closing the window while a run is active.
+#include "ui_fixture.h"
+
+#include "converter/core/palette.h"
+#include "platform/event.h"
+
+#include <atomic>
+
+using namespace zent6;
+using namespace zent6_ui_test;
+using platform::IDNO;
+using platform::IDYES;
+using platform::ScriptedMessageBoxes;
+
+namespace {
+
+struct Counts {
+    int points = 0, lines = 0;
+};
+
+// What the sample generator put into the object files of entry k.
+Counts SampleCounts(const SampleOptions& options, int k)
+{
+    Counts c;
+    for (int s = 0; s < options.sheets; ++s) {
+        if (!SampleHasObjectFile(k, s)) continue;
+        SampleObjects objects(options, k, s);
+        SampleObject o;
+        while (objects.next(o)) (o.record.pointCount == 1 ? c.points : c.lines)++;
+    }
+    return c;
+}
+
+// Holds the run's worker inside the append question until released, so
+// that the window can be tested while a run is certainly active. The
+// destructor releases it and waits for the run to end.
+class HeldRun {
+public:
+    HeldRun(ScriptedMessageBoxes& boxes, CZent6ToShapeDlg& dlg) : dlg_(dlg)
+    {
+        boxes.onBox([this](const platform::MessageBoxCall& call) {
+            if (!call.text.startsWith(QStringLiteral("Для добавления"))) return;
+            held_ = true;
+            release_.Wait();
+        });
+    }
+    ~HeldRun()
+    {
+        Release();
+        WaitUntil([this] { return !dlg_.InProcess(); });
+    }
+    bool WaitHeld() { return WaitUntil([this] { return held_.load(); }); }
+    void Release() { release_.Set(); }
+
+private:
+    CZent6ToShapeDlg& dlg_;
+    std::atomic<bool> held_{false};
+    platform::ManualResetEvent release_;
+};
+
+} // namespace
+
+class RunTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        home.write("Zent6.pal", DefaultPaletteBytes());
+        std::filesystem::create_directories(data.path() / "out");
+        out = data.folder() + "out/";
+    }
+
+    // Starts a run whose point target is an existing line shapefile in add
+    // mode, so that the run asks first whether to overwrite it.
+    void StartRunThatAsks()
+    {
+        ChooseDatabase(SampleDatabase());
+        WriteShapefile(out + "held", SHPT_ARC);
+        ChoosePoints(out + "held.shp");
+        ASSERT_EQ(dlg->Mode(), 0);
+        Click(IDC_CHANGE_FIELDS);
+        Click(IDC_EXECUTE);
+    }
+
+    std::string out;
+};
+
+TEST_F(RunTest, WholeConversionFromTheWindow)
+{
+    SampleOptions options;
+    options.objectsPerFile = 40;
+    options.sheets = 4;
+    ChooseDatabase(SampleDatabase(options));
+    ASSERT_GT(Item<QComboBox>(IDC_KVS_LIST)->count(), 0);
+    EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->currentText(), QStringLiteral("Все листы"));
+
+    ChoosePoints(out + "points.shp");
+    ChooseLines(out + "lines.shp");
+    Item<QRadioButton>(IDC_MODE_OVERWRITE)->click();
+    EXPECT_EQ(dlg->Mode(), 1);
+    Click(IDC_CHANGE_FIELDS);
+    ASSERT_EQ(fieldDialogTitles.size(), 2u);
+    EXPECT_EQ(fieldDialogTitles[0], QStringLiteral("Набор полей для точек"));
+    EXPECT_EQ(fieldDialogTitles[1], QStringLiteral("Набор полей для линий"));
+    EXPECT_EQ(dlg->pointFieldSet().chosen().GetSize(), 9);
+
+    ScriptedMessageBoxes boxes;
+    Click(IDC_EXECUTE);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    for (const auto& call : boxes.calls()) ADD_FAILURE() << call.text.toStdString();
+
+    // Back to idle: controls enabled, "Расчёт", the bar hidden.
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+    EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
+    EXPECT_TRUE(Item(IDC_CHANGE_FIELDS)->isEnabled());
+    EXPECT_FALSE(Item(IDC_PROGRESS)->isVisible());
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+
+    const Counts expected = SampleCounts(options, 0);
+    ASSERT_GT(expected.points, 0);
+    ASSERT_GT(expected.lines, 0);
+    EXPECT_EQ(ShapeCount(out + "points.shp"), expected.points);
+    EXPECT_EQ(RowCount(out + "points.dbf"), expected.points);
+    EXPECT_EQ(ShapeCount(out + "lines.shp"), expected.lines);
+    EXPECT_EQ(RowCount(out + "lines.dbf"), expected.lines);
+
+    // Cleared point target, line target kept: only lines are converted.
+    std::filesystem::remove(out + "points.shp");
+    std::filesystem::remove(out + "points.shx");
+    std::filesystem::remove(out + "points.dbf");
+    Click(IDC_POINT_CLEAR);
+    Click(IDC_EXECUTE);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out + "points.shp"));
+    EXPECT_EQ(ShapeCount(out + "lines.shp"), expected.lines);
+    EXPECT_EQ(RowCount(out + "lines.dbf"), expected.lines);
+}
+
+TEST_F(RunTest, StartButtonAsksWhetherToStopInsteadOfStartingAgain)
+{
+    // Append question: Yes; first stop question: No; second: Yes.
+    ScriptedMessageBoxes boxes({IDYES, IDNO, IDYES});
+    HeldRun held(boxes, *dlg);
+    StartRunThatAsks();
+    ASSERT_TRUE(held.WaitHeld());
+    ASSERT_TRUE(dlg->InProcess());
+
+    // While it runs only the stop button, "Закрыть" and the encoding list
+    // are usable.
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Остановить"));
+    EXPECT_FALSE(Item(IDC_DB_SELECT)->isEnabled());
+    EXPECT_FALSE(Item(IDC_POINT_SELECT)->isEnabled());
+    EXPECT_FALSE(Item(IDC_MODE_ADD)->isEnabled());
+    EXPECT_TRUE(Item(IDC_EXECUTE)->isEnabled());
+    EXPECT_TRUE(Item(IDC_CLOSE)->isEnabled());
+    EXPECT_TRUE(Item(IDC_ENCODING)->isEnabled());
+
+    Click(IDC_EXECUTE);  // answered No: the run goes on
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Вы действительно хотите прервать процесс?"));
+    EXPECT_EQ(boxes.calls()[1].caption, QStringLiteral("Идут вычисления..."));
+    EXPECT_EQ(boxes.calls()[1].buttons(), platform::MB_YESNO);
+    EXPECT_EQ(boxes.calls()[1].icon(), platform::MB_ICONQUESTION);
+    EXPECT_TRUE(dlg->InProcess());
+    EXPECT_TRUE(dlg->CanContinue());
+
+    Click(IDC_EXECUTE);  // answered Yes: cancellation requested
+    ASSERT_EQ(boxes.count(), 3u);
+    EXPECT_FALSE(dlg->CanContinue());
+
+    held.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Stopped);
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+    EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
+    EXPECT_FALSE(Item(IDC_PROGRESS)->isVisible());
+    // The first question came from the run, the others from the window.
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Для добавления точек выбран не точечный Shape")));
+    EXPECT_EQ(boxes.count(), 3u);
+}
+
+TEST_F(RunTest, ClosingDuringRunAsksThenClosesWhenTheRunHasEnded)
+{
+    // Append question: Yes; close question: Yes.
+    ScriptedMessageBoxes boxes({IDYES, IDYES});
+    HeldRun held(boxes, *dlg);
+    StartRunThatAsks();
+    ASSERT_TRUE(held.WaitHeld());
+
+    dlg->close();  // the close request
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text,
+              QStringLiteral("Вы действительно хотите прервать процесс\r\nи завершить работу программы?"));
+    EXPECT_EQ(boxes.calls()[1].caption, QStringLiteral("Идут вычисления..."));
+    EXPECT_EQ(boxes.calls()[1].icon(), platform::MB_ICONQUESTION);
+    // Still open while the run is active; the repeated close requests ask
+    // the run to stop.
+    EXPECT_TRUE(dlg->isVisible());
+    WaitUntil([&] { return !dlg->CanContinue(); }, 5000);
+    EXPECT_FALSE(dlg->CanContinue());
+    EXPECT_TRUE(dlg->isVisible());
+
+    held.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->isVisible(); }));
+    EXPECT_FALSE(dlg->InProcess());
+    EXPECT_EQ(dlg->result(), CProResize::IDCANCEL);
+    EXPECT_EQ(boxes.count(), 2u);
+}
+
+TEST_F(RunTest, CloseQuestionAnsweredNoKeepsTheWindowAndTheRun)
+{
+    // Append question: Yes; close question: No.
+    ScriptedMessageBoxes boxes({IDYES, IDNO});
+    HeldRun held(boxes, *dlg);
+    StartRunThatAsks();
+    ASSERT_TRUE(held.WaitHeld());
+
+    Click(IDC_CLOSE);
+    ASSERT_EQ(boxes.count(), 2u);
+    // Nothing is re-posted: the window stays, the run may go on.
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->CanContinue());
+    EXPECT_EQ(boxes.count(), 2u);
+
+    held.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+
+    // With no run, the close button closes at once.
+    Click(IDC_CLOSE);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), CProResize::IDCANCEL);
+}
+
+TEST_F(RunTest, MissingPaletteEndsTheRunBeforeAnythingIsWritten)
+{
+    ChooseDatabase(SampleDatabase());
+    {
+        platform::ScriptedChoosers choosers({Q(data.file("gone.pal"))});
+        Click(IDC_PALETTE_SELECT);
+    }
+    ChooseLines(out + "lines.shp");
+    Click(IDC_CHANGE_FIELDS);
+
+    ScriptedMessageBoxes boxes;
+    Click(IDC_EXECUTE);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Ошибка при открытии файла палитры"));
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(boxes.last().icon(), platform::MB_ICONSTOP);
+    EXPECT_FALSE(std::filesystem::exists(out + "lines.shp"));
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+    EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
+    EXPECT_FALSE(Item(IDC_PROGRESS)->isVisible());
+}

@@ -1,0 +1,176 @@
+// The window as it opens: template 102, the controls' initial state, the
+// layout registration, the pictures and the About box.
+#include "ui_fixture.h"
+
+#include "converter/ui/Pictures.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+using namespace zent6;
+using namespace zent6_ui_test;
+
+TEST_F(DialogTest, StartState)
+{
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("ЗЕНТ10 - Конвертация из ЗЕНТ 6 в Shape"));
+    EXPECT_EQ(dlg->GetTemplateId(), IDD_ZENT6TOSHAPE_DIALOG);
+
+    // Mode "Добавлять".
+    EXPECT_EQ(dlg->Mode(), 0);
+    EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isChecked());
+    EXPECT_FALSE(Item<QRadioButton>(IDC_MODE_OVERWRITE)->isChecked());
+    EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
+
+    // Encoding list: "DOS" and "Windows", sorted, "DOS" selected.
+    auto* encoding = Item<QComboBox>(IDC_ENCODING);
+    ASSERT_EQ(encoding->count(), 2);
+    EXPECT_EQ(encoding->itemText(0), QStringLiteral("DOS"));
+    EXPECT_EQ(encoding->itemText(1), QStringLiteral("Windows"));
+    EXPECT_EQ(encoding->currentText(), QStringLiteral("DOS"));
+
+    // Palette path from the settings: the suite folder + "Zent6.pal".
+    EXPECT_EQ(Text(IDC_PALETTE_PATH), Q(home.folder() + "Zent6.pal"));
+
+    EXPECT_FALSE(Item(IDC_CHANGE_FIELDS)->isEnabled());
+    auto* bar = Item<QProgressBar>(IDC_PROGRESS);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 1000);
+
+    EXPECT_EQ(Item<QComboBox>(IDC_KVS_LIST)->count(), 0);
+    EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->count(), 0);
+    EXPECT_TRUE(Text(IDC_DB_PATH).isEmpty());
+    EXPECT_TRUE(Text(IDC_POINT_PATH).isEmpty());
+    EXPECT_TRUE(Text(IDC_LINE_PATH).isEmpty());
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчет"));
+    // Button 2 keeps its caption: "Закрыть" is no word the translation knows.
+    EXPECT_EQ(Text(IDC_CLOSE), QStringLiteral("Закрыть"));
+    EXPECT_FALSE(dlg->InProcess());
+
+    // Every control of the template exists, read-only where it should be.
+    for (const tessel::ControlTemplate& c : MainDialogTemplate().controls)
+        EXPECT_NE(Item(c.id), nullptr) << c.id;
+    for (int id : {IDC_DB_PATH, IDC_PALETTE_PATH, IDC_POINT_PATH, IDC_LINE_PATH})
+        EXPECT_TRUE(Item<QLineEdit>(id)->isReadOnly()) << id;
+}
+
+TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
+{
+    // The focus chain follows the table (controls that take focus).
+    std::vector<int> expected;
+    for (const tessel::ControlTemplate& c : MainDialogTemplate().controls) {
+        QWidget* w = Item(c.id);
+        if (w->focusPolicy() & Qt::TabFocus) expected.push_back(c.id);
+    }
+    ASSERT_GT(expected.size(), 10u);
+    QWidget* w = Item(expected.front());
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        do {
+            w = w->nextInFocusChain();
+        } while (tessel::ControlId(w) == 0 || !(w->focusPolicy() & Qt::TabFocus));
+        EXPECT_EQ(tessel::ControlId(w), expected[i]);
+    }
+
+    // Registered with the layout engine in the given order with their flags.
+    const std::pair<int, int> order[] = {
+        {1013, 0x20021}, {1016, 0x30}, {1015, 0x20021}, {1017, 0x30},    {1018, 0x30},
+        {1012, 0x20},    {1014, 0x20}, {1010, 0x20},    {1019, 0x20},    {1020, 0x20},
+        {1023, 0x30},    {1024, 0x30}, {1026, 0x20},    {1025, 0x20},    {1003, 0x10},
+        {1002, 0x20001}, {1005, 0x20001}, {1008, 0x20001}, {1000, 0x20001}, {1011, 0x10},
+        {1006, 0x10},    {1009, 0x10}, {1021, 0x20},    {2, 0x30},       {1022, 0x20021},
+    };
+    std::vector<std::pair<int, int>> registered;
+    for (const auto& area : dlg->GetAreas())
+        if (area->id != tessel::kSizeGripId) registered.emplace_back(area->id, area->flags);
+    const std::vector<std::pair<int, int>> expectedAreas(std::begin(order), std::end(order));
+    EXPECT_EQ(registered, expectedAreas);
+}
+
+TEST_F(DialogTest, GrowingTheWindowMovesAndStretchesControls)
+{
+    const QRect close = Item(IDC_CLOSE)->geometry();
+    const QRect point = Item(IDC_POINT_PATH)->geometry();
+    const QRect label = Item(IDC_DB_LABEL)->geometry();
+    dlg->resize(dlg->width() + 100, dlg->height() + 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Item(IDC_CLOSE)->geometry(), close.translated(100, 40));
+    EXPECT_EQ(Item(IDC_POINT_PATH)->geometry(), QRect(point.left(), point.top() + 40, point.width() + 100,
+                                                      point.height()));
+    EXPECT_EQ(Item(IDC_DB_LABEL)->geometry(), label);
+}
+
+TEST(Pictures, CrossesAreRedAndGreyOnTransparent)
+{
+    const QImage red = RedCrossPicture().toImage();
+    const QImage grey = GreyCrossPicture().toImage();
+    ASSERT_EQ(red.size(), QSize(kCrossSize, kCrossSize));
+    // The corners are transparent, the centre carries the stroke colour.
+    EXPECT_EQ(qAlpha(red.pixel(0, 0)), 0);
+    const QColor r = red.pixelColor(kCrossSize / 2, kCrossSize / 2);
+    const QColor g = grey.pixelColor(kCrossSize / 2, kCrossSize / 2);
+    EXPECT_GT(r.red(), 150);
+    EXPECT_LT(r.green(), 60);
+    EXPECT_EQ(g.red(), g.green());
+    EXPECT_EQ(g.green(), g.blue());
+}
+
+TEST_F(DialogTest, CrossButtonsShowTheGreyCrossWhenDisabled)
+{
+    for (int id : {IDC_POINT_CLEAR, IDC_LINE_CLEAR}) {
+        const QIcon icon = Item<QPushButton>(id)->icon();
+        ASSERT_FALSE(icon.isNull()) << id;
+        const QColor normal = icon.pixmap(kCrossSize, QIcon::Normal).toImage().pixelColor(kCrossSize / 2,
+                                                                                           kCrossSize / 2);
+        const QColor disabled = icon.pixmap(kCrossSize, QIcon::Disabled).toImage().pixelColor(kCrossSize / 2,
+                                                                                               kCrossSize / 2);
+        EXPECT_GT(normal.red(), normal.green() + 100) << id;
+        EXPECT_EQ(disabled.red(), disabled.green()) << id;
+    }
+}
+
+TEST_F(DialogTest, WindowMenuOpensTheAboutBox)
+{
+    QMenu menu;
+    dlg->FillWindowMenu(menu);
+    QAction* about = nullptr;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator()) about = a;
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QStringLiteral("&About Zent6ToShape..."));
+    EXPECT_EQ(about->data().toInt(), IDM_ABOUTBOX);
+
+    // The real box, closed with its OK button from a timer.
+    QString title, text, button;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) return;
+        title = box->windowTitle();
+        if (auto* label = tessel::FindControl<QLabel>(box, IDC_ABOUT_TEXT)) text = label->text();
+        if (auto* ok = tessel::FindControl<QPushButton>(box, IDC_ABOUT_OK)) {
+            button = ok->text();
+            ok->click();
+            closed = true;
+        }
+    });
+    // A safety net: never leave a modal box open.
+    QTimer::singleShot(5000, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    about->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(title, QStringLiteral("About Zent6ToShape"));
+    EXPECT_EQ(text, QStringLiteral("Zent6ToShape Version 1.0"));
+    EXPECT_EQ(button, QStringLiteral("OK"));
+
+    // Other window commands do not open it.
+    int opened = 0;
+    dlg->SetAboutBoxRunner([&](QWidget*) { ++opened; });
+    dlg->OnSysCommand(0xF060);
+    EXPECT_EQ(opened, 0);
+    dlg->OnSysCommand(IDM_ABOUTBOX | 0x5);
+    EXPECT_EQ(opened, 1);
+}

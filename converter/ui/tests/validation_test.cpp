@@ -1,0 +1,192 @@
+// The check before a run, the choice of the targets and of the palette.
+#include "ui_fixture.h"
+
+using namespace zent6;
+using namespace zent6_ui_test;
+using platform::MB_ICONSTOP;
+using platform::ScriptedMessageBoxes;
+
+namespace {
+
+// A database whose only КВС entry (number 7) has no object file on its only
+// sheet: the sheet list shows "Нет листов".
+void WriteDatabaseWithoutSheets(const zent_test::TempDir& dir, const std::string& sub)
+{
+    std::filesystem::create_directories(dir.path() / sub);
+    dir.write(sub + "/ZENTBASE", "");
+    dir.write(sub + "/r42ind.ind", std::string("\x01\x00", 2));
+    dir.write(sub + "/r42ind.dat", std::string("\x07\x00\x00\x01", 4));
+    std::string name(65, '\0');
+    name.replace(0, 4, "Test");
+    dir.write(sub + "/r42dat.dat", name);
+    dir.write(sub + "/r1list.ind", "1\n");
+    std::string sheet(81, '\0');
+    sheet.replace(0, 3, "N-1");
+    dir.write(sub + "/r1list.dat", sheet);
+}
+
+} // namespace
+
+TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
+{
+    ScriptedMessageBoxes boxes;
+    // Presses "Расчет" and expects exactly one stop box with this text.
+    auto expectRefused = [&](const char* text, const char* caption = "Ошибка!") {
+        boxes.clear();
+        Click(IDC_EXECUTE);
+        ASSERT_EQ(boxes.count(), 1u) << text;
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(text));
+        EXPECT_EQ(boxes.last().caption, QString::fromUtf8(caption));
+        EXPECT_EQ(boxes.last().icon(), MB_ICONSTOP);
+        EXPECT_FALSE(dlg->InProcess());
+        EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчет"));
+    };
+
+    expectRefused("Не выбрана БД ЗЕНТ 6");
+
+    std::filesystem::create_directories(data.path() / "plain");
+    ChooseDatabase(data.folder() + "plain");
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Выбранная БД не является БД ЗЕНТ 6"));
+    EXPECT_EQ(Text(IDC_DB_PATH), Q(data.folder() + "plain"));
+    expectRefused("Выбранная БД не является БД ЗЕНТ 6");
+
+    std::filesystem::create_directories(data.path() / "marker");
+    data.write("marker/ZENTBASE", "");
+    boxes.clear();
+    ChooseDatabase(data.folder() + "marker");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Отсутствуют КВС!\r\n")));
+    EXPECT_TRUE(boxes.last().text.contains(Q(data.folder() + "marker/r42dat.dat")));
+    expectRefused("Отсутствуют КВС");
+
+    WriteDatabaseWithoutSheets(data, "nosheets");
+    boxes.clear();
+    ChooseDatabase(data.folder() + "nosheets");
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(Item<QComboBox>(IDC_KVS_LIST)->currentText(), QStringLiteral("7 - Test"));
+    EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->currentText(), QStringLiteral("Нет листов"));
+    expectRefused("Отсутствуют листы");
+
+    ChooseDatabase(SampleDatabase());
+    ASSERT_GT(Item<QComboBox>(IDC_SHEET_LIST)->count(), 1);
+    EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->itemText(0), QStringLiteral("Все листы"));
+
+    // A palette without the extension "pal" is reported when chosen and
+    // refused by the check.
+    boxes.clear();
+    {
+        platform::ScriptedChoosers choosers({Q(data.file("colours.txt"))});
+        Click(IDC_PALETTE_SELECT);
+        ASSERT_EQ(choosers.calls().size(), 1u);
+        EXPECT_EQ(choosers.calls()[0].kind, platform::ChooserKind::OpenFile);
+        EXPECT_TRUE(choosers.calls()[0].start.endsWith(QStringLiteral("Zent6.pal")));
+    }
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(Text(IDC_PALETTE_PATH), Q(data.file("colours.txt")));
+    expectRefused("Выбранный вами в качестве палитры файл не является файлом палитры", "Ошибка");
+
+    // Capitals pass; the file need not exist for the check.
+    {
+        platform::ScriptedChoosers choosers({Q(data.file("COLOURS.PAL"))});
+        Click(IDC_PALETTE_SELECT);
+    }
+    expectRefused("Не выбран ни один Shape ");
+
+    ChoosePoints(data.file("same.shp"));
+    ChooseLines(data.file("same.shp"));
+    expectRefused("Выбран один и тот же Shape в качестве точечного и линейного");
+
+    ChooseLines(data.file("lines.shp"));
+    expectRefused("Не были выбраны поля точечного Shape");
+
+    Click(IDC_POINT_CLEAR);
+    expectRefused("Не были выбраны поля линейного Shape");
+
+    // Fields confirmed: the check passes without a box.
+    boxes.clear();
+    Click(IDC_CHANGE_FIELDS);
+    ASSERT_EQ(fieldDialogTitles.size(), 1u);
+    EXPECT_EQ(fieldDialogTitles[0], QStringLiteral("Набор полей для линий"));
+    EXPECT_EQ(dlg->ValidateAll(), 1);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // Another target drops the confirmation again.
+    ChooseLines(data.file("other.shp"));
+    EXPECT_EQ(dlg->ValidateAll(), 0);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Не были выбраны поля линейного Shape"));
+}
+
+TEST_F(DialogTest, PolygonTargetForcesOverwrite)
+{
+    WriteShapefile(data.file("areas"), SHPT_POLYGON);
+    WriteShapefile(data.file("roads"), SHPT_ARC);
+
+    ChoosePoints(data.file("areas.shp"));
+    EXPECT_EQ(Text(IDC_POINT_PATH), Q(data.file("areas.shp")));
+    EXPECT_TRUE(Item(IDC_CHANGE_FIELDS)->isEnabled());
+    EXPECT_EQ(dlg->Mode(), 1);
+    EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_OVERWRITE)->isChecked());
+    EXPECT_FALSE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
+
+    // A line shapefile as the other target allows adding again; the mode
+    // stays as it is until the user changes it.
+    ChooseLines(data.file("roads.shp"));
+    EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
+    EXPECT_EQ(dlg->Mode(), 1);
+    Item<QRadioButton>(IDC_MODE_ADD)->click();
+    EXPECT_EQ(dlg->Mode(), 0);
+}
+
+TEST_F(DialogTest, ShapefileChooserNamesNewFiles)
+{
+    platform::ScriptedChoosers choosers({Q(data.file("new-points"))});
+    Click(IDC_POINT_SELECT);
+    ASSERT_EQ(choosers.calls().size(), 1u);
+    // A save-style chooser: the file need not exist yet.
+    EXPECT_EQ(choosers.calls()[0].kind, platform::ChooserKind::SaveFile);
+    EXPECT_TRUE(choosers.calls()[0].filter.contains(QStringLiteral("*.shp")));
+    EXPECT_EQ(Text(IDC_POINT_PATH), Q(data.file("new-points.shp")));
+    EXPECT_EQ(dlg->GetPathShape(), data.folder());
+    EXPECT_EQ(dlg->GetNameShape(), "new-points");
+    EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
+    EXPECT_EQ(dlg->Mode(), 0);
+
+    // Cancelling the chooser changes nothing.
+    platform::ScriptedChoosers cancelled({QString()});
+    Click(IDC_POINT_SELECT);
+    EXPECT_EQ(Text(IDC_POINT_PATH), Q(data.file("new-points.shp")));
+}
+
+TEST_F(DialogTest, RedCrossClearsOneTarget)
+{
+    ChoosePoints(data.file("p.shp"));
+    ChooseLines(data.file("l.shp"));
+    Click(IDC_POINT_CLEAR);
+    EXPECT_TRUE(Text(IDC_POINT_PATH).isEmpty());
+    EXPECT_EQ(Text(IDC_LINE_PATH), Q(data.file("l.shp")));
+    EXPECT_EQ(dlg->GetPathShape(), "");
+    EXPECT_EQ(dlg->GetNameShape(), "");
+    EXPECT_EQ(dlg->GetNameShape2(), "l");
+
+    Click(IDC_LINE_CLEAR);
+    EXPECT_TRUE(Text(IDC_LINE_PATH).isEmpty());
+}
+
+TEST_F(DialogTest, EnableAllSwitchesTheRunInputs)
+{
+    dlg->EnableAll(false);
+    for (int id : {IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST, IDC_PALETTE_SELECT, IDC_POINT_SELECT,
+                   IDC_LINE_SELECT, IDC_MODE_ADD, IDC_MODE_OVERWRITE, IDC_CHANGE_FIELDS, IDC_POINT_CLEAR,
+                   IDC_LINE_CLEAR})
+        EXPECT_FALSE(Item(id)->isEnabled()) << id;
+    // Still usable during a run: start/stop, "Закрыть", the encoding list.
+    for (int id : {IDC_EXECUTE, IDC_CLOSE, IDC_ENCODING})
+        EXPECT_TRUE(Item(id)->isEnabled()) << id;
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Остановить"));
+
+    dlg->EnableAll(true);
+    EXPECT_TRUE(Item(IDC_MODE_ADD)->isEnabled());
+    EXPECT_TRUE(Item(IDC_CHANGE_FIELDS)->isEnabled());
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+}
