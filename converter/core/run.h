@@ -7,6 +7,14 @@
 // which the main window implements with message boxes and its progress bar
 // (from its CThreadBase worker, in ProcessExecute) and the batch tool with
 // standard error and its options. All texts handed to RunUi are cp1251.
+//
+// In the window: ProcessExecute (on the CThreadBase worker) takes the inputs
+// from the controls into a RunInputs (the sheets from
+// Catalogue::SheetsForRun(k, p)) and calls Execute with the window's two
+// field sets and a RunUi whose CanContinue and CancelEvent are those of
+// CThreadBase; Message and AskYesNo go through platform::MessageBox (it may
+// be called from the worker), progress and EnableControls are handed to the
+// UI thread. The run touches no widget and takes no lock.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,7 +78,7 @@ struct RunInputs {
     std::int32_t kvsNumber = 0; // kvsNumbers[k]
     bool allSheets = true;      // sheet list position 0 ("Все листы")
     // The sheets converted, in order: sheetsByKvs[k] for all sheets, or the
-    // one sheet sheetsByKvs[k][p - 1].
+    // one sheet sheetsByKvs[k][p - 1] (Catalogue::SheetsForRun(k, p)).
     std::vector<SheetEntry> sheets;
     std::string palettePath;
     std::string dbFolder;       // a separator is added when missing
