@@ -262,9 +262,13 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     const std::string saveError = runTable.GetLastError();
     runTable.Close();
     if (!saved) {
+        // The shapefile is already written; say plainly what the table is.
         ReportError(Ansi("Не удалось сохранить таблицу атрибутов " +
                          (pass.overwrite ? realTable : pass.folder + tempName + ".dbf") + "\n") +
-                    saveError);
+                    saveError +
+                    Ansi(pass.overwrite ? "\nShape файл " + pass.summary->shpPath + " записан без таблицы атрибутов."
+                                        : "\nShape файл " + pass.summary->shpPath +
+                                              " записан, таблица атрибутов " + realTable + " осталась прежней."));
         return PassResult::Failed;
     }
     if (!pass.overwrite) {

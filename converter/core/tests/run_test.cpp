@@ -553,3 +553,29 @@ TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError
     EXPECT_FALSE(std::filesystem::exists(f.out + "l_TEMP.dbf"));
     EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
 }
+
+TEST(ConversionRun, ATemporaryTableThatCannotBeSavedReplacesNothing)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1)}}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    const std::string dbf = Bytes(f.out + "p.dbf");
+    std::filesystem::create_directories(f.out + "p_TEMP.dbf/x");  // blocks the temporary table's name
+    f.in.mode = 0;
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Failed);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].stopIcon);
+    EXPECT_NE(ui.boxes[0].text.find(f.out + "p_TEMP.dbf"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
+    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+}
