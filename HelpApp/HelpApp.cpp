@@ -46,18 +46,6 @@ bool ZentAppMessage::IsAppMessage(const QEvent* e)
     return t == TypeOf(ZHSM_HELP_REQUEST) || t == TypeOf(ZHSM_HELP_ACTIVE) || t == TypeOf(ZHSM_HELP_CONTROL);
 }
 
-void ZentPostAppMessage(int message, qintptr first, qintptr second)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QCoreApplication::postEvent(app, new ZentAppMessage(message, first, second));
-}
-
-void ZentPostHelpRequest(QWidget* window, int topic)
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QCoreApplication::postEvent(app, new ZentAppMessage(window, topic));
-}
-
 ZentHelpApp::ZentHelpApp(bool helpEnabled, QObject* parent) : QObject(parent), helpEnabled_(helpEnabled)
 {
     setObjectName(QStringLiteral("ZentHelpApp"));

@@ -93,9 +93,18 @@ private:
     qintptr second_ = 0;
 };
 
-// Posts to the application; handled by its event loop (any thread may post).
-void ZentPostAppMessage(int message, qintptr first, qintptr second);
-void ZentPostHelpRequest(QWidget* window, int topic);
+// Posts to the application; handled by its event loop. Any thread and any
+// module may post: only this header is needed, not the library.
+inline void ZentPostAppMessage(int message, qintptr first, qintptr second)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::postEvent(app, new ZentAppMessage(message, first, second));
+}
+inline void ZentPostHelpRequest(QWidget* window, int topic)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::postEvent(app, new ZentAppMessage(window, topic));
+}
 
 class ZentHelpApp : public QObject {
     Q_OBJECT

@@ -312,7 +312,7 @@ TEST(HelpPages, ShippedPagesAreInPlaceAndLinked)
     // The build copies the pages next to the programs, where the frame looks.
     const QString folder = QString::fromStdString(platform::ProgramFolder()) + "HELP/";
     QTextBrowser browser;
-    for (int topic : {0, 1, 102, 2000}) {
+    for (int topic : {0, 1, 100, 102, 2000}) {
         const QString page = folder + QString::asprintf("Zent6ToShape_%05d.HTML", topic);
         ASSERT_TRUE(QFileInfo::exists(page)) << page.toStdString();
         browser.setSource(QUrl::fromLocalFile(page), QTextDocument::HtmlResource);
