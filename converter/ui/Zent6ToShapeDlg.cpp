@@ -8,8 +8,8 @@
 #include "platform/chooser.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
-#include "platform/trace.h"
 #include "platform/uithread.h"
+#include "tessel/support/Logger.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +26,6 @@
 #include <QRadioButton>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 using namespace zent6;
@@ -102,11 +101,8 @@ public:
         platform::RunOnUiThreadBlocking([this, enable] { dlg_.EnableAll(enable); });
     }
 
-    void Warning(const std::string& text) override
-    {
-        if (platform::TraceEnabled())
-            std::fprintf(stderr, "Zent6ToShape: %s\n", platform::AnsiToUtf8(text).c_str());
-    }
+    // A file cut short or gone does not stop the run; it goes to the log.
+    void Warning(const std::string& text) override { GUIC_LOG.Trace(text.c_str()); }
 
 private:
     CZent6ToShapeDlg& dlg_;
@@ -147,8 +143,10 @@ CZent6ToShapeDlg::~CZent6ToShapeDlg()
     // A job that Terminate() had to abandon still uses our members: let it
     // see the cancel request and return before they go.
     NeedCancel();
-    while (!jobReturned_.Wait(std::chrono::milliseconds(10)))
+    while (runningJobs_.load() > 0) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void CZent6ToShapeDlg::DoDataExchange()
@@ -453,12 +451,7 @@ void CZent6ToShapeDlg::OnExecute()
         OnCancelButton(this);
         return;
     }
-    if (ValidateAll() != 1) return;
-    jobStarted_ = false;
-    jobReturned_.Reset();
-    Execute();
-    // A thread that could not be created runs nothing.
-    if (!InProcess() && !jobStarted_) jobReturned_.Set();
+    if (ValidateAll() == 1) Execute();
 }
 
 void CZent6ToShapeDlg::OnClose()
@@ -494,7 +487,7 @@ RunInputs CZent6ToShapeDlg::TakeRunInputs()
 
 void CZent6ToShapeDlg::ProcessExecute()
 {
-    jobStarted_ = true;
+    ++runningJobs_;
     DialogRunUi ui(*this);
     RunInputs inputs;
     // Disabling the controls and reading them is one step on the UI thread,
@@ -504,7 +497,7 @@ void CZent6ToShapeDlg::ProcessExecute()
         inputs = TakeRunInputs();
     });
     lastSummary = run.Execute(inputs, pointFields, lineFields, ui);
-    jobReturned_.Set();
+    --runningJobs_;
 }
 
 // ------------------------------------------------------------------ About box

@@ -153,11 +153,9 @@ private:
     FieldsDialogRunner fieldsDialogRunner_;
     std::function<void(QWidget*)> aboutRunner_;
 
-    // Set while no ProcessExecute is under way; the destructor waits for it,
-    // so that a job abandoned by Terminate() never outlives the members it
-    // uses.
-    platform::ManualResetEvent jobReturned_{true};
-    std::atomic<bool> jobStarted_{false};
+    // ProcessExecute calls under way. The destructor waits for them, so that
+    // a job abandoned by Terminate() never outlives the members it uses.
+    std::atomic<int> runningJobs_{0};
 };
 
 // The About box: a plain fixed-size dialog on template 100 with icon 128,

@@ -2,6 +2,7 @@
 // layout registration, the pictures and the About box.
 #include "ui_fixture.h"
 
+#include "HelpApp/ContextHelp.h"
 #include "converter/ui/Pictures.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@ TEST_F(DialogTest, StartState)
 {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("ЗЕНТ10 - Конвертация из ЗЕНТ 6 в Shape"));
     EXPECT_EQ(dlg->GetTemplateId(), IDD_ZENT6TOSHAPE_DIALOG);
+    // Its help topic is its template number.
+    EXPECT_EQ(ZentGetWindowHelpID(dlg.get()), 102u);
 
     // Mode "Добавлять".
     EXPECT_EQ(dlg->Mode(), 0);
