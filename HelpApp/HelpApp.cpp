@@ -4,6 +4,7 @@
 #include "HelpApp/HeapChecker.h"
 #include "HelpApp/HelpWindow.h"
 #include "components/quillon/ZENTInternalToolbar.h"
+#include "keyva/ZentKeyva.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
@@ -16,10 +17,6 @@
 #include <QProcess>
 #include <QWhatsThis>
 
-#if __has_include("keyva/ZentKeyva.h")
-#include "keyva/ZentKeyva.h"
-#define ZENT_FRAME_HAVE_KEYVA 1
-#endif
 
 namespace {
 
@@ -31,12 +28,6 @@ constexpr unsigned kSetForeground = 0x10000;
 
 QString Hex8(unsigned long long v) { return QString::asprintf("0x%08llx", v); }
 
-#ifdef ZENT_FRAME_HAVE_KEYVA
-// The settings text is copied at once: the facade overwrites it at the next call.
-QString SettingText(const std::string& s) { return platform::FromAnsi(s); }
-[[maybe_unused]] QString SettingText(const QString& s) { return s; }
-[[maybe_unused]] QString SettingText(const char* s) { return s ? platform::FromAnsi(s) : QString(); }
-#endif
 
 } // namespace
 
@@ -146,11 +137,8 @@ bool ZentHelpApp::ShiftKeyDown() const
 
 QString ZentHelpApp::HelpFolderSetting() const
 {
-#ifdef ZENT_FRAME_HAVE_KEYVA
-    return SettingText(__GetKeyvaObj()->GetValue("Directories", "Help"));
-#else
-    return QString();
-#endif
+    // Copied at once: the facade overwrites its text at the next call.
+    return platform::FromAnsi(__GetKeyvaObj()->GetValue("Directories", "Help"));
 }
 
 void ZentHelpApp::FrameworkHelp(int commandId)

@@ -9,13 +9,6 @@
 #include <gtest/gtest.h>
 
 
-// The banners and heap messages reach the log through Tessel's logger.
-#if __has_include("tessel/support/Logger.h")
-#define REQUIRE_LOG() (void)0
-#else
-#define REQUIRE_LOG() GTEST_SKIP() << "the suite log is not built yet"
-#endif
-
 namespace {
 
 // Heap operations that record what each check did and answer a scripted status.
@@ -64,7 +57,6 @@ struct HeapHooks {
 
 TEST(Frame, BannersGoToTheLogAroundTheRun)
 {
-    REQUIRE_LOG();
     HelpEnv env;
     ::setenv("ZENT_TRACE", "1", 1);
     TestApp app;
@@ -216,7 +208,6 @@ TEST(HeapCheck, DamagedHeapAsksWhetherToGoOn)
 
 TEST(HeapCheck, StatusesWithoutBoxLogAndGoOn)
 {
-    REQUIRE_LOG();
     HelpEnv env;
     ::setenv("ZENT_TRACE", "1", 1);
     HeapHooks hooks;
