@@ -341,7 +341,9 @@ void CZent6ToShapeDlg::SetShapeTarget(QLineEdit* field)
     // The file need not exist: a new shapefile can be named. A name typed
     // without extension gets ".shp", since the name is the text without its
     // last four characters.
-    QString path = platform::ChooseSaveFile(this, QStringLiteral("Открыть"), field->text(),
+    // No initial name; the chooser opens in the folder of the current target.
+    const QString start = field->text().isEmpty() ? QString() : QFileInfo(field->text()).path();
+    QString path = platform::ChooseSaveFile(this, QStringLiteral("Открыть"), start,
                                             QStringLiteral("Shape файлы (*.shp);;Все файлы (*.*)"), false);
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".shp");

@@ -222,8 +222,10 @@ TEST_F(RunTest, CloseQuestionAnsweredNoKeepsTheWindowAndTheRun)
 
     Click(IDC_CLOSE);
     ASSERT_EQ(boxes.count(), 2u);
-    // Nothing is re-posted: the window stays, the run may go on.
-    WaitUntil([] { return false; }, 300);
+    // Nothing is re-posted: once the queued events are handled the window
+    // is still there and the run may go on.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->CanContinue());
     EXPECT_EQ(boxes.count(), 2u);

@@ -152,10 +152,13 @@ TEST_F(DialogTest, ShapefileChooserNamesNewFiles)
     EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
     EXPECT_EQ(dlg->Mode(), 0);
 
-    // Cancelling the chooser changes nothing.
+    // Cancelling the chooser changes nothing. It opens in the target's
+    // folder, without a name.
     platform::ScriptedChoosers cancelled({QString()});
     Click(IDC_POINT_SELECT);
     EXPECT_EQ(Text(IDC_POINT_PATH), Q(data.file("new-points.shp")));
+    ASSERT_EQ(cancelled.calls().size(), 1u);
+    EXPECT_EQ(cancelled.calls()[0].start, QString::fromStdString(data.path().string()));
 }
 
 TEST_F(DialogTest, RedCrossClearsOneTarget)
@@ -189,4 +192,28 @@ TEST_F(DialogTest, EnableAllSwitchesTheRunInputs)
     EXPECT_TRUE(Item(IDC_MODE_ADD)->isEnabled());
     EXPECT_TRUE(Item(IDC_CHANGE_FIELDS)->isEnabled());
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+}
+
+TEST_F(DialogTest, ChoosingAKvsEntryShowsItsSheets)
+{
+    ChooseDatabase(SampleDatabase());
+    auto* kvs = Item<QComboBox>(IDC_KVS_LIST);
+    auto* sheets = Item<QComboBox>(IDC_SHEET_LIST);
+    ASSERT_GT(kvs->count(), 1);
+    ASSERT_EQ(dlg->sheetsByKvs().size(), static_cast<size_t>(kvs->count()));
+    for (int k = kvs->count() - 1; k >= 0; --k) {
+        kvs->setCurrentIndex(k);
+        emit kvs->activated(k);  // as the user's choice
+        const auto& entries = dlg->sheetsByKvs()[static_cast<size_t>(k)];
+        EXPECT_EQ(sheets->currentIndex(), 0);
+        if (entries.empty()) {
+            ASSERT_EQ(sheets->count(), 1);
+            EXPECT_EQ(sheets->itemText(0), QStringLiteral("Нет листов"));
+            continue;
+        }
+        ASSERT_EQ(sheets->count(), static_cast<int>(entries.size()) + 1) << k;
+        EXPECT_EQ(sheets->itemText(0), QStringLiteral("Все листы"));
+        for (size_t p = 0; p < entries.size(); ++p)
+            EXPECT_EQ(sheets->itemText(static_cast<int>(p) + 1), QString::fromStdString(entries[p].label));
+    }
 }
