@@ -433,7 +433,9 @@ int CZent6ToShapeDlg::ValidateAll()
         ShowError(QStringLiteral("Не выбран ни один Shape "), kErrorCaption);
         return 0;
     }
-    if (points == lines) {
+    // Two texts that differ only in the extension name the same shapefile:
+    // the point pass would overwrite the lines.
+    if (points == lines || (pointFolder == lineFolder && pointName == lineName)) {
         ShowError(QStringLiteral("Выбран один и тот же Shape в качестве точечного и линейного"), kErrorCaption);
         return 0;
     }

@@ -97,6 +97,10 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     ChooseLines(data.file("same.shp"));
     expectRefused("Выбран один и тот же Shape в качестве точечного и линейного");
 
+    // The same shapefile under another extension is the same target.
+    ChooseLines(data.file("same.dbf"));
+    expectRefused("Выбран один и тот же Shape в качестве точечного и линейного");
+
     ChooseLines(data.file("lines.shp"));
     expectRefused("Не были выбраны поля точечного Shape");
 
