@@ -20,6 +20,8 @@ TEST_F(DialogTest, StartState)
     EXPECT_EQ(dlg->GetTemplateId(), IDD_ZENT6TOSHAPE_DIALOG);
     // Its help topic is its template number.
     EXPECT_EQ(ZentGetWindowHelpID(dlg.get()), 102u);
+    // Its placement is remembered under the template number and caption.
+    EXPECT_EQ(dlg->GetProfileName(), QStringLiteral("0x00000066 - ЗЕНТ10 - Конвертация из ЗЕНТ 6 в Shape"));
 
     // Mode "Добавлять".
     EXPECT_EQ(dlg->Mode(), 0);
