@@ -370,6 +370,11 @@ void CZent6ToShapeDlg::OnDeleteStringFilePoint() { pointPath->clear(); }
 void CZent6ToShapeDlg::OnDeleteStringFileLine() { linePath->clear(); }
 void CZent6ToShapeDlg::OnRadioAddSelect() { UpdateData(true); }
 
+namespace {
+// Help number of the field dialog (page "Zent6ToShape_02000.HTML").
+constexpr unsigned kFieldsDialogHelpId = 2000;
+} // namespace
+
 int CZent6ToShapeDlg::RunFieldsDialog(FieldSet& set, const QString& title)
 {
     set.BeginEdit();
@@ -378,6 +383,8 @@ int CZent6ToShapeDlg::RunFieldsDialog(FieldSet& set, const QString& title)
         result = fieldsDialogRunner_(set.Sources(), &set.chosen(), title, this);
     } else {
         CFieldsDlg dlg(2, set.Sources(), &set.chosen(), this);
+        // F1 in the field dialog opens its own help page.
+        ZentSetHelpId(&dlg, kFieldsDialogHelpId);
         dlg.SetTitle(title, 1);
         result = dlg.DoModal();
     }
