@@ -34,6 +34,19 @@ std::string Show(const std::string& ansi)
     return out;
 }
 
+// True when two target paths name the same shapefile. The shape component
+// writes folder + name + ".shp" whatever the extension was spelt, so
+// "x.shp" and "x.SHP" are one file, and so are two spellings of one folder;
+// the point pass would then overwrite the lines.
+bool SameShapefile(const std::string& points, const std::string& lines)
+{
+    if (points.empty() || lines.empty()) return points == lines;
+    if (zent6::ShapeName(points) != zent6::ShapeName(lines)) return false;
+    const std::string a = zent6::ShapeFolder(points), b = zent6::ShapeFolder(lines);
+    std::error_code ec;
+    return a == b || fs::equivalent(a, b, ec);
+}
+
 std::string Absolute(const std::string& path)
 {
     std::error_code ec;
@@ -169,7 +182,7 @@ public:
         if (o_.action == Action::Convert) {
             const std::string points = o_.points.empty() ? "" : Absolute(o_.points);
             const std::string lines = o_.lines.empty() ? "" : Absolute(o_.lines);
-            if (points == lines)
+            if (SameShapefile(points, lines))
                 return Refuse(platform::Utf8ToAnsi("Выбран один и тот же Shape в качестве точечного и линейного"),
                               zent6::CatalogueErrorCaption());
             for (const std::string& p : {points, lines})

@@ -191,6 +191,26 @@ TEST(Zent6Convert, RefusalsAndUsageErrors)
     EXPECT_NE(help.out.find("Exit codes"), std::string::npos);
 }
 
+TEST(Zent6Convert, OneShapefileSpeltTwoWaysIsNotBothTargets)
+{
+    // The lines would be written first and then overwritten by the points.
+    Db d;
+    std::filesystem::create_directory_symlink(d.out, d.dir.folder() + "link");
+    const std::vector<std::string> lineSpellings = {d.out + "/x.SHP", d.dir.folder() + "link/x.shp"};
+    for (const std::string& lines : lineSpellings) {
+        Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/x.shp", "--lines", lines, "--palette",
+                         d.palette});
+        EXPECT_EQ(r.code, 1) << lines;
+        EXPECT_NE(r.err.find("Выбран один и тот же Shape в качестве точечного и линейного"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(std::filesystem::exists(d.out + "/x.shp")) << lines;
+    }
+    // Two names in one folder are two shapefiles.
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/x.shp", "--lines", d.out + "/y.SHP",
+                     "--palette", d.palette, "--mode", "overwrite"});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST(Zent6Convert, CtrlCStopsTheRunAndLeavesValidFiles)
 {
     Db d;
