@@ -33,7 +33,8 @@ bench: build
 # Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
 # FUZZ_SECONDS on a fresh corpus folder under build-fuzz/corpus.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@bash tools/install-deps --fuzz
 	@cmake -S . -B build-fuzz -G Ninja -DZENT_FUZZ=ON -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
