@@ -37,7 +37,7 @@ fuzz:
 	@bash tools/install-deps --fuzz
 	@cmake -S . -B build-fuzz -G Ninja -DZENT_FUZZ=ON -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@bash tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -3,7 +3,7 @@
 # GUI tests get a QApplication on the offscreen platform.
 function(zent_add_tests name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT T_SOURCES)
+  if(NOT T_SOURCES OR NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
@@ -36,4 +36,10 @@ function(zent_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
+  # `cmake --build . --target fuzzers` builds every fuzz target and only
+  # what they need.
+  if(NOT TARGET fuzzers)
+    add_custom_target(fuzzers)
+  endif()
+  add_dependencies(fuzzers ${name})
 endfunction()
