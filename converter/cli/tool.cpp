@@ -129,8 +129,16 @@ private:
 void ChooseFields(zent6::FieldSet& set, const std::string& path, const Options& o)
 {
     if (path.empty()) return;
+    const std::string folder = zent6::ShapeFolder(path), name = zent6::ShapeName(path);
+    // Adding to a shapefile of the other kind overwrites it (when --yes
+    // allows it), table and all: its fields are then the defaults too, not
+    // those of the table being replaced.
+    const kvsObjType expected = set.kind() == zent6::ShapeKind::Points ? kvsPoint : kvsLine;
+    std::error_code ec;
+    const bool replaced = o.mode == 0 && fs::is_regular_file(folder + name + ".shp", ec) &&
+                          KVStoSHP::GetTypeSHP(folder, name) != expected;
     CODBCTable table;
-    set.Prepare(zent6::ShapeFolder(path), zent6::ShapeName(path), o.mode, table);
+    set.Prepare(folder, name, replaced ? 1 : o.mode, table);
     if (!o.fields.empty()) {
         set.chosen().RemoveAll();
         for (const std::string& name : o.fields)

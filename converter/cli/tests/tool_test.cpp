@@ -1,6 +1,7 @@
 #include "converter/cli/tool.h"
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -140,6 +141,44 @@ TEST(Zent6Convert, TheAppendQuestionIsAnsweredByYes)
     int type = 0;
     EXPECT_EQ(run_fixture::ReadShapes(d.out + "/x", &type).size(), 2u);
     EXPECT_EQ(type, 3);
+}
+
+TEST(Zent6Convert, AShapefileOfTheOtherKindReplacedByYesGetsTheDefaultFields)
+{
+    Db d;
+    // A polygon shapefile whose table has a field of its own.
+    const std::string area = d.out + "/area";
+    SHPHandle shp = SHPCreate(area.c_str(), SHPT_POLYGON);
+    ASSERT_NE(shp, nullptr);
+    double xs[] = {0, 10, 10, 0}, ys[] = {0, 0, 10, 0};
+    SHPObject* obj = SHPCreateSimpleObject(SHPT_POLYGON, 4, xs, ys, nullptr);
+    SHPWriteObject(shp, -1, obj);
+    SHPDestroyObject(obj);
+    SHPClose(shp);
+    DBFHandle dbf = DBFCreate(area.c_str());
+    ASSERT_NE(dbf, nullptr);
+    DBFAddField(dbf, "AREA", FTDouble, 12, 2);
+    DBFWriteDoubleAttribute(dbf, 0, 0, 100.0);
+    DBFClose(dbf);
+
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--lines", area + ".shp", "--palette", d.palette, "--yes", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int type = 0;
+    EXPECT_EQ(run_fixture::ReadShapes(area, &type).size(), 2u);
+    EXPECT_EQ(type, SHPT_ARC);
+    dbf = DBFOpen(area.c_str(), "rb");
+    ASSERT_NE(dbf, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
+        char name[12] = {};
+        DBFGetFieldInfo(dbf, i, name, nullptr, nullptr);
+        names.push_back(name);
+    }
+    EXPECT_EQ(DBFGetRecordCount(dbf), 2);
+    DBFClose(dbf);
+    const std::vector<std::string> expected = {"N",      "Z",        "Code",  "Text",    "SemanticT",
+                                               "ScaleT", "GraphicT", "Color", "COLORREF"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST(Zent6Convert, AllEntriesIntoAnOutputFolder)
