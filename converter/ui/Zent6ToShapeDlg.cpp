@@ -338,15 +338,16 @@ void CZent6ToShapeDlg::OnPaletteSelect()
 void CZent6ToShapeDlg::SetShapeTarget(QLineEdit* field)
 {
     UpdateData(true);
-    // The file need not exist: a new shapefile can be named. A name typed
-    // without extension gets ".shp", since the name is the text without its
-    // last four characters.
+    // The file need not exist: a new shapefile can be named. The name is the
+    // text without its last four characters, so a name typed without a
+    // three-letter extension ("roads", "roads.v2") gets ".shp"; otherwise
+    // "roads.v2" would write "road.shp".
     // No initial name; the chooser opens in the folder of the current target.
     const QString start = field->text().isEmpty() ? QString() : QFileInfo(field->text()).path();
     QString path = platform::ChooseSaveFile(this, QStringLiteral("Открыть"), start,
                                             QStringLiteral("Shape файлы (*.shp);;Все файлы (*.*)"), false);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".shp");
+    if (QFileInfo(path).suffix().size() != 3) path += QStringLiteral(".shp");
     field->setText(path);
     fieldsButton->setEnabled(true);
 

@@ -156,6 +156,12 @@ TEST_F(DialogTest, ShapefileChooserNamesNewFiles)
     EXPECT_TRUE(Item<QRadioButton>(IDC_MODE_ADD)->isEnabled());
     EXPECT_EQ(dlg->Mode(), 0);
 
+    // A dot inside the name is no extension: nothing of the name is cut.
+    ChoosePoints(data.file("roads.v2"));
+    EXPECT_EQ(Text(IDC_POINT_PATH), Q(data.file("roads.v2.shp")));
+    EXPECT_EQ(dlg->GetNameShape(), "roads.v2");
+    ChoosePoints(data.file("new-points.shp"));
+
     // Cancelling the chooser changes nothing. It opens in the target's
     // folder, without a name.
     platform::ScriptedChoosers cancelled({QString()});
