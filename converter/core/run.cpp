@@ -191,10 +191,16 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     runTable.OpenDBFfromPath(pass.folder);
 
     if (pass.overwrite) {
+        // The old table is not deleted here: the new one is written under a
+        // temporary name and replaces it only when it is saved, so a failure
+        // on the way leaves the user's table as it was. What could never be
+        // replaced (a folder of that name) is refused now, before anything
+        // is written.
         std::error_code ec;
-        if (std::filesystem::exists(realTable, ec) && !std::filesystem::remove(realTable, ec))
+        const auto status = std::filesystem::symlink_status(realTable, ec);
+        if (std::filesystem::exists(status) && std::filesystem::is_directory(status))
             return abort(Ansi("Не удалось удалить старую таблицу атрибутов " + realTable + "\n") +
-                         SystemError(ec.value()));
+                         SystemError(EISDIR));
         if (!fields.CreateTable(runTable, pass.name, flags))
             return abort(Ansi("Не удалось создать таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
     } else {
@@ -266,9 +272,8 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         ReportError(Ansi("Не удалось сохранить таблицу атрибутов " +
                          (pass.overwrite ? realTable : pass.folder + tempName + ".dbf") + "\n") +
                     saveError +
-                    Ansi(pass.overwrite ? "\nShape файл " + pass.summary->shpPath + " записан без таблицы атрибутов."
-                                        : "\nShape файл " + pass.summary->shpPath +
-                                              " записан, таблица атрибутов " + realTable + " осталась прежней."));
+                    Ansi("\nShape файл " + pass.summary->shpPath + " записан, таблица атрибутов " + realTable +
+                         " осталась прежней."));
         return PassResult::Failed;
     }
     if (!pass.overwrite) {

@@ -579,3 +579,31 @@ TEST(ConversionRun, ATemporaryTableThatCannotBeSavedReplacesNothing)
     EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
     EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
 }
+
+TEST(ConversionRun, OverwritingKeepsTheOldTableUntilTheNewOneIsSaved)
+{
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1)}}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    const std::string dbf = Bytes(f.out + "p.dbf");
+    ASSERT_FALSE(dbf.empty());
+    // A folder where the new table's code page file must go makes saving fail
+    // after the rows are written.
+    std::filesystem::remove(f.out + "p.cpg");
+    std::filesystem::create_directories(f.out + "p.cpg/x");
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Failed);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes[0].stopIcon);
+    EXPECT_NE(ui.boxes[0].text.find("осталась прежней"), std::string::npos) << ui.boxes[0].text;
+    EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
+}
