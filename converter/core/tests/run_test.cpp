@@ -554,56 +554,46 @@ TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError
     EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
 }
 
-TEST(ConversionRun, ATemporaryTableThatCannotBeSavedReplacesNothing)
+// A table that cannot be saved replaces nothing: in add mode the temporary
+// table never reaches the real name, in overwrite mode the old table stays
+// until the new one is saved over it.
+TEST(ConversionRun, ATableThatCannotBeSavedReplacesNothing)
 {
-    Fixture f;
-    f.Database({{0, {MakePoint(1, 1)}}});
-    f.in.pointPath = f.out + "p.shp";
-    f.ChooseFields();
-    {
+    struct Case {
+        const char* what;
+        int mode;
+        const char* blocker;   // made a folder (with content) to make saving fail
+        const char* expected;  // in the message
+    };
+    const Case cases[] = {
+        {"add: the temporary table's name is taken", 0, "p_TEMP.dbf", "p_TEMP.dbf"},
+        {"overwrite: the code page file cannot be written", 1, "p.cpg", "осталась прежней"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        const std::string dbf = Bytes(f.out + "p.dbf");
+        ASSERT_FALSE(dbf.empty());
+        std::filesystem::remove(f.out + c.blocker);
+        std::filesystem::create_directories(f.out + c.blocker + "/x");
+        f.in.mode = c.mode;
+        f.ChooseFields();
         TestUi ui;
         WatchedRun run;
-        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].stopIcon);
+        EXPECT_NE(ui.boxes[0].text.find(c.expected), std::string::npos) << ui.boxes[0].text;
+        EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
+        EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
     }
-    const std::string dbf = Bytes(f.out + "p.dbf");
-    std::filesystem::create_directories(f.out + "p_TEMP.dbf/x");  // blocks the temporary table's name
-    f.in.mode = 0;
-    f.ChooseFields();
-    TestUi ui;
-    WatchedRun run;
-    RunSummary s = f.Run(run, ui);
-    EXPECT_EQ(s.end, RunSummary::End::Failed);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_TRUE(ui.boxes[0].stopIcon);
-    EXPECT_NE(ui.boxes[0].text.find(f.out + "p_TEMP.dbf"), std::string::npos) << ui.boxes[0].text;
-    EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
-    EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
-}
-
-TEST(ConversionRun, OverwritingKeepsTheOldTableUntilTheNewOneIsSaved)
-{
-    Fixture f;
-    f.Database({{0, {MakePoint(1, 1)}}});
-    f.in.pointPath = f.out + "p.shp";
-    f.ChooseFields();
-    {
-        TestUi ui;
-        WatchedRun run;
-        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
-    }
-    const std::string dbf = Bytes(f.out + "p.dbf");
-    ASSERT_FALSE(dbf.empty());
-    // A folder where the new table's code page file must go makes saving fail
-    // after the rows are written.
-    std::filesystem::remove(f.out + "p.cpg");
-    std::filesystem::create_directories(f.out + "p.cpg/x");
-    f.ChooseFields();
-    TestUi ui;
-    WatchedRun run;
-    RunSummary s = f.Run(run, ui);
-    EXPECT_EQ(s.end, RunSummary::End::Failed);
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_TRUE(ui.boxes[0].stopIcon);
-    EXPECT_NE(ui.boxes[0].text.find("осталась прежней"), std::string::npos) << ui.boxes[0].text;
-    EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
 }
