@@ -16,6 +16,7 @@
 
 #include "components/ledgra/DefaultFields.h"
 #include "platform/codepage.h"
+#include "platform/fileerror.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ unsigned GetLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
 
-// Reason of a failed file operation, for the user.
-std::string Reason(int err)
-{
-    switch (err) {
-    case ENOENT: case ENOTDIR: return Ansi("папка или файл не найдены");
-    case EACCES: case EPERM: case EROFS: return Ansi("нет прав на запись");
-    case ENOSPC: case EDQUOT: return Ansi("диск переполнен");
-    default: return Ansi("ошибка ввода-вывода");
-    }
-}
+std::string Reason(int err) { return platform::FileErrorText(err); }
 
 // Creates a new file beside `path` under a hidden temporary name; -1 on failure.
 int CreateTempBeside(const std::string& folder, const std::string& fileName, std::string& tempPath)

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/fileerror.h"
 #include "platform/event.h"
 
 namespace {
@@ -22,15 +23,7 @@ constexpr uint64_t kMaxFileBytes = 0xFFFFFFFEull;  // the header counts 16-bit w
 
 std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
 
-std::string Reason(int err)
-{
-    switch (err) {
-    case ENOENT: case ENOTDIR: return Ansi("папка не найдена");
-    case EACCES: case EPERM: case EROFS: return Ansi("нет прав на запись");
-    case ENOSPC: case EDQUOT: return Ansi("диск переполнен");
-    default: return Ansi("ошибка ввода-вывода");
-    }
-}
+std::string Reason(int err) { return platform::FileErrorText(err); }
 
 void PutBe32(unsigned char* p, uint32_t v) { p[0] = v >> 24; p[1] = (v >> 16) & 0xFF; p[2] = (v >> 8) & 0xFF; p[3] = v & 0xFF; }
 void PutLe32(unsigned char* p, uint32_t v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 0xFF; p[2] = (v >> 16) & 0xFF; p[3] = v >> 24; }

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/codepage.h"
+#include "platform/fileerror.h"
 #include "platform/event.h"
 
 namespace zent6 {
@@ -35,10 +35,6 @@ std::string Ansi(const std::string& utf8)
     return platform::Utf8ToAnsi(utf8);
 }
 
-std::string SystemError(int err)
-{
-    return platform::Utf8ToAnsi(std::strerror(err));
-}
 
 } // namespace
 
@@ -200,7 +196,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         const auto status = std::filesystem::symlink_status(realTable, ec);
         if (std::filesystem::exists(status) && std::filesystem::is_directory(status))
             return abort(Ansi("Не удалось удалить старую таблицу атрибутов " + realTable + "\n") +
-                         SystemError(EISDIR));
+                         platform::FileErrorText(EISDIR));
         if (!fields.CreateTable(runTable, pass.name, flags))
             return abort(Ansi("Не удалось создать таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
     } else {
