@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo gui bench fuzz clean
+.PHONY: all deps configure build test demo gui gallery bench fuzz clean
 
 all: build
 
@@ -25,6 +25,10 @@ demo: build
 # The converter's window on a desktop (needs a display).
 gui: build
 	@$(BUILD)/bin/Zent6ToShape
+
+# Every exported class of the libraries at work, one page each (needs a display).
+gallery: build
+	@$(BUILD)/bin/tessel-gallery
 
 # Benchmarks: never part of `make test`.
 bench: build
