@@ -1,0 +1,118 @@
+// A read-only GDAL vector driver for old "ЗЕНТ 6" map databases.
+//
+// A database folder (or its marker file "ZENTBASE") opens as a dataset with two
+// layers per КВС entry that has object files: "<number>_points" and
+// "<number>_lines", named as zent6-convert --all names its shapefiles, with the
+// fields of the converter's default field set plus the sheet's name. Text is
+// decoded from cp866 at this edge; everything GDAL sees is UTF-8.
+#pragma once
+
+#include "converter/core/objectfile.h"
+#include "converter/core/palette.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zent6gdal {
+
+// One object file of a layer: the sheet it belongs to and its path.
+struct LayerFile {
+    std::int32_t sheetIndex = 0;
+    std::string sheetName;  // UTF-8
+    std::string path;
+};
+
+// Where a feature lives, for random reads: the file and the offset of its
+// object record.
+struct FeatureLocation {
+    std::uint32_t file = 0;
+    std::uint64_t offset = 0;
+};
+
+class OGRZent6Layer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<OGRZent6Layer> {
+    DEFINE_GET_NEXT_FEATURE_THROUGH_RAW(OGRZent6Layer)
+
+public:
+    OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
+                  std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs);
+    ~OGRZent6Layer() override;
+
+    void ResetReading() override;
+    OGRFeatureDefn* GetLayerDefn() override { return defn_; }
+    int TestCapability(const char* capability) override;
+    GIntBig GetFeatureCount(int force = TRUE) override;
+    OGRErr GetExtent(OGREnvelope* extent, int force = TRUE) override;
+    OGRErr GetExtent(int geomField, OGREnvelope* extent, int force) override
+    {
+        return geomField == 0 ? GetExtent(extent, force) : OGRERR_FAILURE;
+    }
+    OGRFeature* GetFeature(GIntBig fid) override;
+
+    OGRFeature* GetNextRawFeature();
+
+private:
+    // The next object of this layer's kind with finite coordinates, across
+    // the files; false at the end of the last file.
+    bool NextObject(zent6::ObjectFileReader& reader, std::size_t& fileIndex, bool& opened,
+                    zent6::ObjectRecord& record, std::uint64_t* offset);
+    OGRFeature* MakeFeature(GIntBig fid, std::size_t fileIndex, const zent6::ObjectRecord& record,
+                            std::span<const double> xs, std::span<const double> ys) const;
+    bool BuildIndex();
+    bool KindMatches(const zent6::ObjectRecord& record) const;
+    void ReportWarnings(zent6::ObjectFileReader& reader, std::size_t fileIndex);
+
+    OGRFeatureDefn* defn_ = nullptr;
+    bool points_;
+    std::vector<LayerFile> files_;
+    std::shared_ptr<const zent6::Palette> palette_;
+
+    // Sequential reading.
+    zent6::ObjectFileReader reader_;
+    std::size_t fileIndex_ = 0;
+    bool opened_ = false;
+    GIntBig nextFid_ = 0;
+
+    // Counted once, and the offsets of every feature for GetFeature.
+    GIntBig count_ = -1;
+    OGREnvelope extent_;
+    bool extentKnown_ = false;
+    std::vector<FeatureLocation> index_;
+    bool indexBuilt_ = false;
+    std::vector<bool> warned_;  // a damaged file is reported once
+};
+
+class OGRZent6DataSource final : public GDALDataset {
+public:
+    // Opens the folder; false with a CPLError when it is not a readable
+    // database or an open option is wrong.
+    bool Open(const char* path, CSLConstList openOptions);
+
+    int GetLayerCount() override { return static_cast<int>(layers_.size()); }
+    OGRLayer* GetLayer(int i) override;
+    int TestCapability(const char*) override { return FALSE; }
+
+private:
+    std::vector<std::unique_ptr<OGRZent6Layer>> layers_;
+};
+
+// A text of the converter's core (catalogue labels, reader warnings) in UTF-8,
+// whichever single-byte form the core hands out.
+std::string CoreTextToUtf8(const std::string& text);
+
+// True when the path is a folder holding the marker file (any case), or the
+// marker file itself.
+bool IsZent6Path(const char* path, bool isDirectory);
+// The database folder of such a path.
+std::string DatabaseFolderOf(const char* path, bool isDirectory);
+
+}  // namespace zent6gdal
+
+// The plugin's entry points, the only symbols it exports.
+extern "C" {
+__attribute__((visibility("default"))) void RegisterOGRZENT6();
+__attribute__((visibility("default"))) void GDALRegisterMe();
+}

@@ -1,0 +1,122 @@
+// The dataset: the catalogue of the folder, read once, and two layers per КВС
+// entry that has object files.
+#include "gdal/ogr_zent6.h"
+
+#include "converter/core/catalogue.h"
+#include "platform/codepage.h"
+
+#include <cpl_string.h>
+#include <ogr_spatialref.h>
+
+namespace zent6gdal {
+
+namespace {
+
+bool IsValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        if (c < 0x80) n = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) n = 1;
+        else if ((c & 0xF0) == 0xE0) n = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) n = 3;
+        else return false;
+        if (s.size() - i - 1 < n) return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A sheet name as stored (cp866), or already converted.
+std::string SheetToUtf8(const std::string& name)
+{
+    return IsValidUtf8(name) ? name : platform::OemToUtf8(name);
+}
+
+}  // namespace
+
+std::string CoreTextToUtf8(const std::string& text)
+{
+    return IsValidUtf8(text) ? text : platform::AnsiToUtf8(text);
+}
+
+namespace {
+
+// "<number> - <name>" -> "<name>".
+std::string KvsName(const std::string& label)
+{
+    const auto dash = label.find(" - ");
+    return dash == std::string::npos ? label : label.substr(dash + 3);
+}
+
+}  // namespace
+
+bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
+{
+    auto palette = std::make_shared<zent6::Palette>();
+    const char* paletteOption = CSLFetchNameValue(openOptions, "PALETTE");
+    if (paletteOption && *paletteOption) {
+        if (!palette->Load(paletteOption)) {
+            CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: cannot read the palette %s", paletteOption);
+            return false;
+        }
+    } else {
+        palette->SetBytes(zent6::DefaultPaletteBytes());
+    }
+
+    // Reference counted: each layer's geometry field holds a reference.
+    struct SrsRelease {
+        void operator()(OGRSpatialReference* s) const { s->Release(); }
+    };
+    std::unique_ptr<OGRSpatialReference, SrsRelease> srs;
+    const char* srsOption = CSLFetchNameValue(openOptions, "SRS");
+    if (srsOption && *srsOption) {
+        srs.reset(new OGRSpatialReference());
+        srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (srs->SetFromUserInput(srsOption) != OGRERR_NONE) {
+            CPLError(CE_Failure, CPLE_IllegalArg, "ZENT6: unknown coordinate system %s", srsOption);
+            return false;
+        }
+    }
+
+    zent6::Catalogue catalogue;
+    if (catalogue.Open(path) != zent6::Catalogue::Status::Loaded) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: %s", path,
+                 CoreTextToUtf8(catalogue.errorText()).c_str());
+        return false;
+    }
+
+    const auto& numbers = catalogue.kvsNumbers();
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        const auto& sheets = catalogue.sheetsByKvs()[k];
+        if (sheets.empty()) continue;
+        std::vector<LayerFile> files;
+        files.reserve(sheets.size());
+        for (const auto& sheet : sheets) {
+            files.push_back({sheet.index, SheetToUtf8(sheet.label),
+                             catalogue.ObjectFilePath(static_cast<int>(k), sheet.index)});
+        }
+        const std::string number = std::to_string(numbers[k]);
+        const std::string name = KvsName(CoreTextToUtf8(catalogue.kvsLabels()[k]));
+        for (const bool points : {true, false}) {
+            auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
+                                                         files, palette, srs.get());
+            layer->SetMetadataItem("DESCRIPTION", name.c_str());
+            layer->SetMetadataItem("KVS_NUMBER", number.c_str());
+            layers_.push_back(std::move(layer));
+        }
+    }
+    return true;
+}
+
+OGRLayer* OGRZent6DataSource::GetLayer(int i)
+{
+    if (i < 0 || i >= static_cast<int>(layers_.size())) return nullptr;
+    return layers_[static_cast<std::size_t>(i)].get();
+}
+
+}  // namespace zent6gdal

@@ -1,0 +1,288 @@
+// A layer: the objects of one kind (points: exactly one vertex; lines: every
+// other object) of one КВС entry, sheet after sheet in the order of the sheet
+// list, objects in file order — the order in which the converter writes its
+// shapefiles, so feature ids match the shapes' record numbers.
+#include "gdal/ogr_zent6.h"
+
+#include "platform/codepage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace zent6gdal {
+
+namespace {
+
+enum Field { kN, kZ, kCode, kText, kSemantic, kScale, kGraphic, kColour, kColourRef, kSheet };
+
+struct FieldSpec {
+    const char* name;
+    OGRFieldType type;
+    int width, precision;
+};
+
+// The converter's default field set as its tables store it, then the sheet.
+constexpr FieldSpec kFields[] = {
+    {"N", OFTInteger64, 11, 0},        {"Z", OFTReal, 24, 15},
+    {"Code", OFTString, 100, 0},       {"Text", OFTString, 32, 0},
+    {"SemanticT", OFTInteger64, 11, 0}, {"ScaleT", OFTInteger64, 11, 0},
+    {"GraphicT", OFTInteger64, 11, 0},  {"Color", OFTInteger64, 11, 0},
+    {"COLORREF", OFTInteger64, 11, 0},  {"Sheet", OFTString, 17, 0},
+};
+
+// A cp866 field cut to the table's width, without the trailing blanks a
+// table cell does not keep, in UTF-8.
+std::string CellText(std::string cp866, std::size_t width)
+{
+    if (cp866.size() > width) cp866.resize(width);
+    while (!cp866.empty() && cp866.back() == ' ') cp866.pop_back();
+    return platform::OemToUtf8(cp866);
+}
+
+bool AllFinite(std::span<const double> xs, std::span<const double> ys)
+{
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) return false;
+    return true;
+}
+
+class Fd {
+public:
+    explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    bool readAt(void* dst, std::size_t n, std::uint64_t offset) const
+    {
+        auto* p = static_cast<char*>(dst);
+        while (n > 0) {
+            const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<std::size_t>(got);
+            offset += static_cast<std::uint64_t>(got);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+OGRZent6Layer::OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
+                             std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs)
+    : points_(points), files_(std::move(files)), palette_(std::move(palette)), warned_(files_.size(), false)
+{
+    defn_ = new OGRFeatureDefn(name.c_str());
+    defn_->Reference();
+    defn_->SetGeomType(points ? wkbPoint : wkbLineString);
+    if (srs) defn_->GetGeomFieldDefn(0)->SetSpatialRef(const_cast<OGRSpatialReference*>(srs));
+    for (const FieldSpec& spec : kFields) {
+        OGRFieldDefn field(spec.name, spec.type);
+        field.SetWidth(spec.width);
+        field.SetPrecision(spec.precision);
+        defn_->AddFieldDefn(&field);
+    }
+    SetDescription(defn_->GetName());
+}
+
+OGRZent6Layer::~OGRZent6Layer()
+{
+    defn_->Release();
+}
+
+void OGRZent6Layer::ResetReading()
+{
+    reader_.close();
+    fileIndex_ = 0;
+    opened_ = false;
+    nextFid_ = 0;
+}
+
+int OGRZent6Layer::TestCapability(const char* capability)
+{
+    if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCStringsAsUTF8)) return TRUE;
+    const bool unfiltered = m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
+    if (EQUAL(capability, OLCFastFeatureCount)) return unfiltered && count_ >= 0;
+    if (EQUAL(capability, OLCFastGetExtent)) return extentKnown_;
+    return FALSE;
+}
+
+bool OGRZent6Layer::KindMatches(const zent6::ObjectRecord& record) const
+{
+    return zent6::IsPoint(record) == points_;
+}
+
+void OGRZent6Layer::ReportWarnings(zent6::ObjectFileReader& reader, std::size_t fileIndex)
+{
+    if (!warned_[fileIndex]) {
+        for (const auto& warning : reader.warnings())
+            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", CoreTextToUtf8(warning.Text()).c_str());
+        warned_[fileIndex] = true;
+    }
+    reader.clearWarnings();
+}
+
+bool OGRZent6Layer::NextObject(zent6::ObjectFileReader& reader, std::size_t& fileIndex, bool& opened,
+                               zent6::ObjectRecord& record, std::uint64_t* offset)
+{
+    while (fileIndex < files_.size()) {
+        if (!opened) {
+            opened = true;
+            if (!reader.open(files_[fileIndex].path)) {
+                ReportWarnings(reader, fileIndex);
+                ++fileIndex;
+                opened = false;
+                continue;
+            }
+        }
+        const std::uint64_t before = reader.position();
+        if (!reader.next(record)) {
+            ReportWarnings(reader, fileIndex);
+            reader.close();
+            ++fileIndex;
+            opened = false;
+            continue;
+        }
+        if (!KindMatches(record)) continue;
+        if (!AllFinite(reader.xs(), reader.ys())) {
+            // The converter skips such an object too: a shapefile cannot hold it.
+            if (!warned_[fileIndex])
+                CPLError(CE_Warning, CPLE_AppDefined,
+                         "ZENT6: %s: object at offset %llu has a coordinate that is not a number; skipped",
+                         files_[fileIndex].path.c_str(), static_cast<unsigned long long>(before));
+            continue;
+        }
+        if (offset) *offset = before;
+        return true;
+    }
+    return false;
+}
+
+OGRFeature* OGRZent6Layer::MakeFeature(GIntBig fid, std::size_t fileIndex, const zent6::ObjectRecord& record,
+                                       std::span<const double> xs, std::span<const double> ys) const
+{
+    auto* feature = new OGRFeature(defn_);
+    feature->SetFID(fid);
+    feature->SetField(kN, static_cast<GIntBig>(zent6::VertexCount(record)));
+    feature->SetField(kZ, record.value);
+    feature->SetField(kCode, CellText(zent6::RealCode(zent6::RawCode(record)), 100).c_str());
+    std::string text(record.text, ::strnlen(record.text, zent6::kTextSize));
+    feature->SetField(kText, CellText(std::move(text), 32).c_str());
+    feature->SetField(kSemantic, static_cast<GIntBig>(zent6::SemanticType(record)));
+    feature->SetField(kScale, static_cast<GIntBig>(zent6::ScaleType(record)));
+    feature->SetField(kGraphic, static_cast<GIntBig>(zent6::GraphicType(record)));
+    feature->SetField(kColour, static_cast<GIntBig>(zent6::ColourNumber(record)));
+    feature->SetField(kColourRef, static_cast<GIntBig>(palette_->Colour(record.colour).colourRef));
+    feature->SetField(kSheet, files_[fileIndex].sheetName.c_str());
+
+    OGRGeometry* geometry = nullptr;
+    if (points_) {
+        geometry = new OGRPoint(xs[0], ys[0]);
+    } else {
+        auto* line = new OGRLineString();
+        line->setNumPoints(static_cast<int>(xs.size()), FALSE);
+        for (std::size_t i = 0; i < xs.size(); ++i) line->setPoint(static_cast<int>(i), xs[i], ys[i]);
+        geometry = line;
+    }
+    geometry->assignSpatialReference(defn_->GetGeomFieldDefn(0)->GetSpatialRef());
+    feature->SetGeometryDirectly(geometry);
+    return feature;
+}
+
+OGRFeature* OGRZent6Layer::GetNextRawFeature()
+{
+    zent6::ObjectRecord record;
+    if (!NextObject(reader_, fileIndex_, opened_, record, nullptr)) return nullptr;
+    return MakeFeature(nextFid_++, fileIndex_, record, reader_.xs(), reader_.ys());
+}
+
+GIntBig OGRZent6Layer::GetFeatureCount(int force)
+{
+    if (m_poFilterGeom != nullptr || m_poAttrQuery != nullptr) return OGRLayer::GetFeatureCount(force);
+    if (count_ < 0) {
+        // One pass over the files without building a geometry; the extent
+        // comes with it.
+        zent6::ObjectFileReader reader;
+        std::size_t fileIndex = 0;
+        bool opened = false;
+        zent6::ObjectRecord record;
+        GIntBig count = 0;
+        OGREnvelope extent;
+        while (NextObject(reader, fileIndex, opened, record, nullptr)) {
+            ++count;
+            const auto xs = reader.xs();
+            const auto ys = reader.ys();
+            for (std::size_t i = 0; i < xs.size(); ++i) extent.Merge(xs[i], ys[i]);
+        }
+        count_ = count;
+        extent_ = extent;
+        extentKnown_ = true;
+    }
+    return count_;
+}
+
+OGRErr OGRZent6Layer::GetExtent(OGREnvelope* extent, int force)
+{
+    if (!extentKnown_) {
+        if (!force) return OGRERR_FAILURE;
+        const auto savedFilter = m_poFilterGeom;
+        const auto savedQuery = m_poAttrQuery;
+        m_poFilterGeom = nullptr;
+        m_poAttrQuery = nullptr;
+        GetFeatureCount(TRUE);
+        m_poFilterGeom = savedFilter;
+        m_poAttrQuery = savedQuery;
+    }
+    if (!extent_.IsInit()) return OGRERR_FAILURE;
+    *extent = extent_;
+    return OGRERR_NONE;
+}
+
+bool OGRZent6Layer::BuildIndex()
+{
+    if (indexBuilt_) return true;
+    zent6::ObjectFileReader reader;
+    std::size_t fileIndex = 0;
+    bool opened = false;
+    zent6::ObjectRecord record;
+    std::uint64_t offset = 0;
+    index_.clear();
+    while (NextObject(reader, fileIndex, opened, record, &offset))
+        index_.push_back({static_cast<std::uint32_t>(fileIndex), offset});
+    indexBuilt_ = true;
+    return true;
+}
+
+OGRFeature* OGRZent6Layer::GetFeature(GIntBig fid)
+{
+    BuildIndex();
+    if (fid < 0 || static_cast<std::uint64_t>(fid) >= index_.size()) return nullptr;
+    const FeatureLocation where = index_[static_cast<std::size_t>(fid)];
+    Fd file(files_[where.file].path);
+    unsigned char bytes[zent6::kObjectRecordSize];
+    if (!file.ok() || !file.readAt(bytes, sizeof bytes, where.offset)) {
+        CPLError(CE_Failure, CPLE_FileIO, "ZENT6: %s: cannot read the object at offset %llu",
+                 files_[where.file].path.c_str(), static_cast<unsigned long long>(where.offset));
+        return nullptr;
+    }
+    const zent6::ObjectRecord record = zent6::DecodeObjectRecord(bytes);
+    const std::size_t n = record.pointCount > 0 ? static_cast<std::size_t>(record.pointCount) : 0;
+    std::vector<double> xs(n), ys(n);
+    const std::uint64_t coordinates = where.offset + zent6::kObjectRecordSize;
+    if (n > 0 && (!file.readAt(xs.data(), n * sizeof(double), coordinates) ||
+                  !file.readAt(ys.data(), n * sizeof(double), coordinates + n * sizeof(double)))) {
+        CPLError(CE_Failure, CPLE_FileIO, "ZENT6: %s: the object at offset %llu is cut short",
+                 files_[where.file].path.c_str(), static_cast<unsigned long long>(where.offset));
+        return nullptr;
+    }
+    return MakeFeature(fid, where.file, record, xs, ys);
+}
+
+}  // namespace zent6gdal
