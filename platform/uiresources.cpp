@@ -1,10 +1,13 @@
-#include "platform/menures.h"
+#include "platform/uiresources.h"
+
+#include <QIcon>
 
 #include <QAction>
 #include <QHash>
 #include <QMenu>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -18,21 +21,33 @@ QHash<QString, MenuFactory>& Menus()
     return menus;
 }
 
-QString FullKey(ResourceModule module, const MenuName& name)
+QString FullKey(ResourceModule module, const ResName& name)
 {
     return QString::fromUtf8(module ? module : "") + QLatin1Char('|') + name.Key();
+}
+
+QHash<QString, QIcon>& Icons()
+{
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+QHash<QString, QString>& Strings()
+{
+    static QHash<QString, QString> strings;
+    return strings;
 }
 
 ScriptedPopupMenus* g_script = nullptr;
 
 } // namespace
 
-QString MenuName::Key() const
+QString ResName::Key() const
 {
     return IsId() ? QStringLiteral("#%1").arg(id_) : text_;
 }
 
-void RegisterMenu(ResourceModule module, const MenuName& name, MenuFactory factory)
+void RegisterMenu(ResourceModule module, const ResName& name, MenuFactory factory)
 {
     std::lock_guard lock(g_mutex);
     if (factory)
@@ -41,7 +56,41 @@ void RegisterMenu(ResourceModule module, const MenuName& name, MenuFactory facto
         Menus().remove(FullKey(module, name));
 }
 
-QMenu* LoadMenu(ResourceModule module, const MenuName& name)
+void RegisterIcon(ResourceModule module, const ResName& name, const QIcon& icon)
+{
+    std::lock_guard lock(g_mutex);
+    if (icon.isNull())
+        Icons().remove(FullKey(module, name));
+    else
+        Icons().insert(FullKey(module, name), icon);
+}
+
+bool LoadIcon(ResourceModule module, const ResName& name, QIcon* out)
+{
+    if (name.IsNull()) return false;
+    std::lock_guard lock(g_mutex);
+    auto it = Icons().constFind(FullKey(module, name));
+    if (it == Icons().constEnd()) return false;
+    if (out) *out = *it;
+    return true;
+}
+
+void RegisterString(ResourceModule module, unsigned id, const QString& text)
+{
+    std::lock_guard lock(g_mutex);
+    Strings().insert(FullKey(module, ResName(id)), text);
+}
+
+bool LoadString(ResourceModule module, unsigned id, QString* out, int maxChars)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = Strings().constFind(FullKey(module, ResName(id)));
+    if (it == Strings().constEnd()) return false;
+    if (out) *out = it->left(std::max(0, maxChars));
+    return true;
+}
+
+QMenu* LoadMenu(ResourceModule module, const ResName& name)
 {
     if (name.IsNull()) return nullptr;
     MenuFactory factory;

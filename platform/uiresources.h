@@ -1,5 +1,5 @@
 #pragma once
-// Menu resources and pop-up menus.
+// Menus, icons and texts a module keeps as resources, and pop-up menus.
 //
 // A module (a library or the program, see resmodule.h) registers its menus
 // under a name or a number; loading one builds a fresh QMenu that the caller
@@ -7,7 +7,7 @@
 // resource is a menu bar of pop-ups: its sub-menus are the actions that
 // carry a menu, counted from 0.
 //
-//   platform::RegisterMenu(nullptr, platform::MenuName(IDR_TRAY), [] {
+//   platform::RegisterMenu(nullptr, platform::ResName(IDR_TRAY), [] {
 //       auto* bar = new QMenu;
 //       QMenu* popup = bar->addMenu(QStringLiteral("Значок"));
 //       popup->addAction(QStringLiteral("Открыть"));
@@ -27,25 +27,26 @@
 #include <vector>
 
 class QAction;
+class QIcon;
 class QMenu;
 class QWidget;
 
 namespace platform {
 
 // A resource name: a text or an integer identifier; the null name is no menu.
-class MenuName {
+class ResName {
 public:
-    MenuName() = default;
-    explicit MenuName(unsigned id) : id_(id) {}
-    explicit MenuName(const QString& text) : text_(text) {}
-    explicit MenuName(const char* text) : text_(QString::fromUtf8(text ? text : "")) {}
+    ResName() = default;
+    explicit ResName(unsigned id) : id_(id) {}
+    explicit ResName(const QString& text) : text_(text) {}
+    explicit ResName(const char* text) : text_(QString::fromUtf8(text ? text : "")) {}
 
     bool IsNull() const { return id_ == 0 && text_.isEmpty(); }
     bool IsId() const { return text_.isEmpty(); }
     unsigned Id() const { return id_; }
     const QString& Text() const { return text_; }
     QString Key() const;  // "#12" or the text
-    friend bool operator==(const MenuName& a, const MenuName& b) { return a.id_ == b.id_ && a.text_ == b.text_; }
+    friend bool operator==(const ResName& a, const ResName& b) { return a.id_ == b.id_ && a.text_ == b.text_; }
 
 private:
     unsigned id_ = 0;
@@ -55,10 +56,18 @@ private:
 using MenuFactory = std::function<QMenu*()>;
 
 // Registers (or replaces) a menu of a module; a null factory removes it.
-void RegisterMenu(ResourceModule module, const MenuName& name, MenuFactory factory);
+void RegisterMenu(ResourceModule module, const ResName& name, MenuFactory factory);
+// Icons and texts of a module, under a name or number (texts: a number).
+void RegisterIcon(ResourceModule module, const ResName& name, const QIcon& icon);
+// False, and `out` untouched, when the module has no such icon.
+bool LoadIcon(ResourceModule module, const ResName& name, QIcon* out);
+void RegisterString(ResourceModule module, unsigned id, const QString& text);
+// The text, cut to `maxChars` characters; false when there is none.
+bool LoadString(ResourceModule module, unsigned id, QString* out, int maxChars = 255);
+
 // A new menu built from the registered resource, owned by the caller; null
 // when the module has no menu of that name.
-QMenu* LoadMenu(ResourceModule module, const MenuName& name);
+QMenu* LoadMenu(ResourceModule module, const ResName& name);
 // The n-th sub-menu of a menu resource (actions with a menu, from 0), or null.
 QMenu* GetSubMenu(QMenu* menu, int index);
 
