@@ -27,15 +27,6 @@ constexpr std::int64_t kMargin = 2 * 4096;
 
 namespace moxlib {
 
-int LengthToHundredths(double units)
-{
-    if (std::isnan(units)) return 0;
-    const double h = units * 100 * 0.353;
-    if (h >= 1e9) return 1000000000;
-    if (h <= -1e9) return -1000000000;
-    return static_cast<int>(h);  // truncated toward zero
-}
-
 int HundredthsToLinePixels(int hundredths)
 {
     return std::clamp(static_cast<int>(hundredths * 0.1), -kMaxPixels, kMaxPixels);

@@ -18,6 +18,7 @@
 // Whatever a damaged library holds, a sample ends: a pattern pass that does
 // not move on is drawn once, a period under one pixel leaves its fill out,
 // patterns keep their first 19 characters and face names their first 31.
+#include "moxlib/GLYEngine.h"
 #include "moxlib/GlyDC.h"
 
 #include <QString>
@@ -36,12 +37,9 @@ namespace moxlib {
 // unchanged; a symbol handle of 0 is no symbol.
 using GlyHandle = std::uint32_t;
 
-// Engine length (units of 0.353 mm) → hundredths of a millimetre: the
-// product value × 100 × 0.353 in double precision, truncated toward zero.
-// Values beyond ±10^9 hundredths (and NaN) are held at the limit (0 for NaN).
-int LengthToHundredths(double units);
-// Hundredths → pixels: lines and areas at 0.1 mm (× 0.1), markers at 0.2 mm
-// (× 0.05), truncated toward zero.
+// Engine lengths become hundredths of a millimetre with LengthToHundredths
+// (GLYEngine.h). Hundredths → pixels: lines and areas at 0.1 mm (× 0.1), markers at 0.2 mm
+// (× 0.05), truncated toward zero; held within ±10^6 pixels.
 int HundredthsToLinePixels(int hundredths);
 int HundredthsToMarkerPixels(int hundredths);
 inline int LineLength(double units) { return HundredthsToLinePixels(LengthToHundredths(units)); }

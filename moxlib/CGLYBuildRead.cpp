@@ -2,20 +2,18 @@
 // bindings, and how each answer becomes a drawing record.
 #include "moxlib/CGLYBuild.h"
 
-#if __has_include("moxlib/CGLYCore.h")
-#define MOXLIB_HAVE_BINDINGS 1
 #include "moxlib/CGLYCatalog.h"
 #include "moxlib/CGLYCore.h"
-#endif
+#include "moxlib/GLYEngine.h"
 
 using moxlib::GlyHandle;
 using moxlib::LineLength;
 using moxlib::MarkerLength;
 
-#ifdef MOXLIB_HAVE_BINDINGS
-
 CGLYBuild::CGLYBuild()
-    : catalog_(new CGLYCatalog(kEngineName)), core_(new CGLYCore(kEngineName))
+    // The engine's own file name where a library path is expected: an open
+    // request that names no library file.
+    : catalog_(new CGLYCatalog(moxlib::EngineFileName())), core_(new CGLYCore(moxlib::EngineFileName()))
 {
 }
 
@@ -104,19 +102,3 @@ void CGLYBuild::ReadComposite(int code, tagCOMPOSITEDATA& k)
     k.fillLayers = core_->GetLayers(k.fill);
 }
 
-#else  // the bindings are not built yet: a painter that finds no symbols
-
-CGLYBuild::CGLYBuild() {}
-CGLYBuild::~CGLYBuild() {}
-int CGLYBuild::ItemId(int) { return 0; }
-std::string CGLYBuild::SymbolType(int) { return {}; }
-GlyHandle CGLYBuild::Symbol(int) { return 0; }
-int CGLYBuild::Layers(GlyHandle) { return 0; }
-GlyHandle CGLYBuild::SymbolLayer(GlyHandle, int) { return 0; }
-GlyHandle CGLYBuild::PenMarker(GlyHandle) { return 0; }
-void CGLYBuild::ReadLine(GlyHandle, tagLINEDATA&) {}
-void CGLYBuild::ReadArea(GlyHandle, tagAREADATA&) {}
-void CGLYBuild::ReadMarker(GlyHandle, tagMARKERDATA&) {}
-void CGLYBuild::ReadComposite(int, tagCOMPOSITEDATA&) {}
-
-#endif

@@ -94,9 +94,8 @@ TEST(GlyLengths, EngineUnitsToHundredthsAndPixels)
     EXPECT_EQ(moxlib::LineLength(0.28), 0);  // 9.88 → 9 hundredths → 0.9 px
     // Damaged values stay finite.
     EXPECT_EQ(moxlib::LengthToHundredths(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(moxlib::LengthToHundredths(1e300), 1000000000);
-    EXPECT_EQ(moxlib::LengthToHundredths(-std::numeric_limits<double>::infinity()), -1000000000);
     EXPECT_EQ(moxlib::LineLength(1e300), 1000000);
+    EXPECT_EQ(moxlib::MarkerLength(-std::numeric_limits<double>::infinity()), -1000000);
 }
 
 TEST(GlyRandom, StartsLikeTheRuntimeGeneratorEverySample)
