@@ -173,6 +173,7 @@ protected:
         QApplication::sendEvent(tree->viewport(), &move);
     }
 
+    platform::ScriptedMessageBoxes boxes;  // no test may wait on a box
     zent_test::TempDir dir;
     Host host;
     CMoxDlg dlg;

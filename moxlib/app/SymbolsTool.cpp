@@ -1,0 +1,233 @@
+#include "moxlib/app/SymbolsTool.h"
+
+#include "moxlib/CGLYCatalog.h"
+#include "moxlib/CGLYCore.h"
+#include "moxlib/app/SymbolSheet.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace moxlib {
+namespace {
+
+constexpr int kMaxSide = 4096;
+
+bool ParseInt(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+// "160x100" (also with "X", "×" or the Cyrillic "х").
+bool ParseSize(const QString& text, QSize& size)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX×хХ]\\s*(\\d{1,5})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return false;
+    size = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    return size.width() >= 1 && size.height() >= 1 && size.width() <= kMaxSide && size.height() <= kMaxSide;
+}
+
+// Writes a picture whole or not at all: a temporary file beside the target,
+// renamed over it at the end.
+bool SavePicture(const QImage& image, const QString& path, QString& error)
+{
+    QSaveFile file(path);
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    QImageWriter writer(&file, format.isEmpty() ? QByteArray("png") : format);
+    if (!writer.canWrite() || !writer.write(image)) {
+        error = writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString SymbolsUsage()
+{
+    return QStringLiteral(
+        "МОКС — просмотр библиотек условных знаков (*.gly)\n"
+        "\n"
+        "  zent-symbols [БИБЛИОТЕКА]\n"
+        "      окно программы с браузером знаков\n"
+        "  zent-symbols --render КОД [--size ШxВ] --out ФАЙЛ.png БИБЛИОТЕКА\n"
+        "      образец одного знака (по умолчанию 160x100 точек)\n"
+        "  zent-symbols --sheet ФАЙЛ.png [--columns N] БИБЛИОТЕКА\n"
+        "      лист всех знаков библиотеки с кодами и названиями\n"
+        "  zent-symbols --help\n");
+}
+
+bool IsHeadless(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--render") || !std::strcmp(argv[i], "--sheet") || !std::strcmp(argv[i], "--help") ||
+            !std::strcmp(argv[i], "-h"))
+            return true;
+    return false;
+}
+
+bool ParseSymbolsOptions(const QStringList& args, SymbolsOptions& o, QString& error)
+{
+    QStringList positional;
+    bool sizeGiven = false, columnsGiven = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& v) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("После %1 нужно значение.").arg(a);
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.mode = SymbolsOptions::Mode::Help;
+            return true;
+        } else if (a == QLatin1String("--render")) {
+            if (!value(v)) return false;
+            if (o.mode != SymbolsOptions::Mode::Window) {
+                error = QStringLiteral("Укажите что-то одно: --render или --sheet.");
+                return false;
+            }
+            o.mode = SymbolsOptions::Mode::Render;
+            if (!ParseInt(v, o.code)) {
+                error = QStringLiteral("Код знака «%1» — не целое число.").arg(v);
+                return false;
+            }
+        } else if (a == QLatin1String("--sheet")) {
+            if (!value(v)) return false;
+            if (o.mode != SymbolsOptions::Mode::Window) {
+                error = QStringLiteral("Укажите что-то одно: --render или --sheet.");
+                return false;
+            }
+            o.mode = SymbolsOptions::Mode::Sheet;
+            o.out = v;
+        } else if (a == QLatin1String("--size")) {
+            if (!value(v)) return false;
+            sizeGiven = true;
+            if (!ParseSize(v, o.size)) {
+                error = QStringLiteral("Размер «%1» не понят: нужно ШИРИНАxВЫСОТА, от 1 до %2 точек, например 160x100.")
+                            .arg(v)
+                            .arg(kMaxSide);
+                return false;
+            }
+        } else if (a == QLatin1String("--out")) {
+            if (!value(v)) return false;
+            o.out = v;
+        } else if (a == QLatin1String("--columns")) {
+            if (!value(v)) return false;
+            columnsGiven = true;
+            if (!ParseInt(v, o.columns) || o.columns < 1 || o.columns > 50) {
+                error = QStringLiteral("Число столбцов «%1» должно быть от 1 до 50.").arg(v);
+                return false;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("Неизвестный параметр %1.").arg(a);
+            return false;
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() > 1) {
+        error = QStringLiteral("Укажите одну библиотеку, а не %1.").arg(positional.size());
+        return false;
+    }
+    if (!positional.isEmpty()) o.library = positional.first();
+    switch (o.mode) {
+    case SymbolsOptions::Mode::Render:
+        if (o.out.isEmpty()) {
+            error = QStringLiteral("Для --render укажите файл рисунка: --out ФАЙЛ.png.");
+            return false;
+        }
+        if (columnsGiven) {
+            error = QStringLiteral("--columns относится только к --sheet.");
+            return false;
+        }
+        break;
+    case SymbolsOptions::Mode::Sheet:
+        if (sizeGiven) {
+            error = QStringLiteral("--size относится только к --render.");
+            return false;
+        }
+        break;
+    default:
+        if (sizeGiven || columnsGiven || !o.out.isEmpty()) {
+            error = QStringLiteral("--size, --columns и --out нужны только вместе с --render или --sheet.");
+            return false;
+        }
+        return true;
+    }
+    if (o.library.isEmpty()) {
+        error = QStringLiteral("Укажите файл библиотеки знаков (*.gly).");
+        return false;
+    }
+    return true;
+}
+
+int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
+{
+    if (!QFileInfo(o.library).isFile()) {
+        err << QStringLiteral("Библиотека знаков не найдена: %1").arg(o.library) << Qt::endl;
+        return 2;
+    }
+    const std::string path = QFileInfo(o.library).absoluteFilePath().toStdString();
+    CGLYCatalog catalogue(path);
+    CGLYCore core(path);
+    if (!catalogue.IsOk() || !core.IsOk()) return 2;  // the binding said why
+    if (!catalogue.GetOpenError().empty()) {
+        err << QStringLiteral("Библиотека знаков не открыта: %1\n%2")
+                   .arg(o.library, QString::fromStdString(catalogue.GetOpenError()))
+            << Qt::endl;
+        return 2;
+    }
+    QString error;
+    if (o.mode == SymbolsOptions::Mode::Render) {
+        if (core.GetSymbolType(o.code).empty()) {
+            err << QStringLiteral("В библиотеке %1 нет знака с B_CODE %2.").arg(o.library).arg(o.code) << Qt::endl;
+            return 2;
+        }
+        const QImage image = RenderSign(o.code, o.size);
+        if (!SavePicture(image, o.out, error)) {
+            err << QStringLiteral("Рисунок не записан: %1: %2").arg(o.out, error) << Qt::endl;
+            return 3;
+        }
+        out << QStringLiteral("%1: знак %2 (%3), %4x%5")
+                   .arg(o.out)
+                   .arg(o.code)
+                   .arg(QString::fromStdString(core.GetSymbolType(o.code)))
+                   .arg(o.size.width())
+                   .arg(o.size.height())
+            << Qt::endl;
+        return 0;
+    }
+    const std::vector<SheetSign> signs = ListSigns(catalogue, core);
+    QString title = QString::fromStdString(catalogue.GetShortDescription(0));
+    if (title.isEmpty()) title = QFileInfo(o.library).completeBaseName();
+    const QImage sheet = RenderSheet(title, signs, o.columns);
+    if (!SavePicture(sheet, o.out, error)) {
+        err << QStringLiteral("Рисунок не записан: %1: %2").arg(o.out, error) << Qt::endl;
+        return 3;
+    }
+    out << QStringLiteral("%1: %2, %3x%4").arg(o.out, CountOfSigns(int(signs.size()))).arg(sheet.width()).arg(sheet.height())
+        << Qt::endl;
+    return 0;
+}
+
+} // namespace moxlib

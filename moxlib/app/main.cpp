@@ -1,0 +1,62 @@
+// «МОКС» (zent-symbols): the window with the symbol browser, or headless
+// renderings of signs and contact sheets (see SymbolsTool.h).
+#include "keyva/CCTester.h"
+#include "moxlib/app/SymbolsTool.h"
+#include "moxlib/app/SymbolsWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+CC_Tester g_loading(".\\zent-symbols");
+
+void LoadQtTranslations(QCoreApplication& app)
+{
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Zent10"));
+    QCoreApplication::setApplicationName(QStringLiteral("zent-symbols"));
+    if (moxlib::IsHeadless(argc, argv)) {
+        // Pictures only: no display needed.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        moxlib::SymbolsOptions options;
+        QString error;
+        if (!moxlib::ParseSymbolsOptions(app.arguments().mid(1), options, error)) {
+            err << error << "\n\n" << moxlib::SymbolsUsage();
+            return 1;
+        }
+        if (options.mode == moxlib::SymbolsOptions::Mode::Help) {
+            out << moxlib::SymbolsUsage();
+            return 0;
+        }
+        return moxlib::RunSymbolsTool(options, out, err);
+    }
+
+    QApplication app(argc, argv);
+    LoadQtTranslations(app);
+    moxlib::SymbolsOptions options;
+    QString error;
+    if (!moxlib::ParseSymbolsOptions(app.arguments().mid(1), options, error)) {
+        QTextStream(stderr) << error << "\n\n" << moxlib::SymbolsUsage();
+        return 1;
+    }
+    moxlib::SymbolsWindow window;
+    window.Start(options.library);
+    return app.exec();
+}

@@ -1,0 +1,256 @@
+// «МОКС» (zent-symbols): its command line, the headless pictures, and the
+// window that hosts the browser and lists the picks.
+#include "moxlib/CMoxDlg.h"
+#include "moxlib/CTreeGLY.h"
+#include "moxlib/app/SymbolSheet.h"
+#include "moxlib/app/SymbolsTool.h"
+#include "moxlib/app/SymbolsWindow.h"
+
+#include "moxlib/CGLYCatalog.h"
+#include "moxlib/CGLYCore.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+
+#include "temp_dir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using moxlib::SymbolsOptions;
+
+namespace {
+
+const char* const kLibrary = R"json({
+  "format": "gly", "version": 1,
+  "catalogue": [
+    {"level": 0, "name": "Топография"},
+    {"level": 1, "name": "Дороги"},
+    {"level": 2, "code": 100, "type": 9, "name": "Шоссе"},
+    {"level": 2, "code": 0, "type": 1, "name": "Мосты", "table": {
+      "dimensions": [{"size": 2}],
+      "cells": [{"at": [0], "entries": [{"code": 110, "name": "Мост деревянный"}, {"code": 0, "name": "Пусто"}]},
+                {"at": [1], "entries": [{"code": 100, "name": "Шоссе"}]}]}},
+    {"level": 1, "name": "Растительность"},
+    {"level": 2, "code": 300, "type": 2, "name": "Луг"}
+  ],
+  "symbols": [
+    {"code": 100, "type": "PEN", "layers": [{"colour": [200, 0, 0], "style": 0, "width": 1.0}]},
+    {"code": 110, "type": "PEN", "layers": [{"colour": [0, 0, 0], "style": 0, "width": 0}]},
+    {"code": 300, "type": "FILL", "layers": [{"fill": 6, "colour": [0, 180, 0]}]}
+  ]
+})json";
+
+struct Args {
+    std::vector<const char*> argv;
+    QStringList list;
+};
+
+class SymbolsApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetProfilePathForTesting(QString::fromStdString(dir.file("profile.ini")));
+        dir.write("топо.gly", kLibrary);
+        library = QString::fromStdString(dir.file("топо.gly"));
+    }
+    void TearDown() override { platform::SetProfilePathForTesting(QString()); }
+
+    int Run(const QStringList& args, QString* outText = nullptr, QString* errText = nullptr)
+    {
+        SymbolsOptions o;
+        QString error;
+        if (!moxlib::ParseSymbolsOptions(args, o, error)) {
+            if (errText) *errText = error;
+            return 1;
+        }
+        QString outBuf, errBuf;
+        QTextStream out(&outBuf), err(&errBuf);
+        const int rc = moxlib::RunSymbolsTool(o, out, err);
+        out.flush();
+        err.flush();
+        if (outText) *outText = outBuf;
+        if (errText) *errText = errBuf;
+        return rc;
+    }
+    QString Path(const char* name) { return QString::fromStdString(dir.file(name)); }
+
+    zent_test::TempDir dir;
+    QString library;
+    platform::ScriptedMessageBoxes boxes;  // no test may wait on a box
+};
+
+} // namespace
+
+TEST(SymbolsOptionsTest, CommandLines)
+{
+    struct Case {
+        QStringList args;
+        bool ok;
+        SymbolsOptions::Mode mode;
+    };
+    using M = SymbolsOptions::Mode;
+    const Case cases[] = {
+        {{}, true, M::Window},
+        {{"lib.gly"}, true, M::Window},
+        {{"--help"}, true, M::Help},
+        {{"--render", "100", "--size", "160x100", "--out", "a.png", "lib.gly"}, true, M::Render},
+        {{"--render", "-7", "--out", "a.png", "lib.gly"}, true, M::Render},
+        {{"--render", "100", "--size", "320х200", "--out", "a.png", "lib.gly"}, true, M::Render},  // Cyrillic х
+        {{"--sheet", "s.png", "lib.gly"}, true, M::Sheet},
+        {{"--sheet", "s.png", "--columns", "4", "lib.gly"}, true, M::Sheet},
+        {{"--render", "abc", "--out", "a.png", "lib.gly"}, false, M::Render},
+        {{"--render", "100", "lib.gly"}, false, M::Render},                    // no --out
+        {{"--render", "100", "--out", "a.png"}, false, M::Render},             // no library
+        {{"--render", "100", "--size", "0x10", "--out", "a.png", "l.gly"}, false, M::Render},
+        {{"--render", "100", "--size", "5000x10", "--out", "a.png", "l.gly"}, false, M::Render},
+        {{"--render", "100", "--size", "big", "--out", "a.png", "l.gly"}, false, M::Render},
+        {{"--render", "1", "--sheet", "s.png", "l.gly"}, false, M::Render},
+        {{"--sheet", "s.png", "--size", "10x10", "l.gly"}, false, M::Sheet},
+        {{"--sheet", "s.png", "--columns", "0", "l.gly"}, false, M::Sheet},
+        {{"--sheet"}, false, M::Sheet},
+        {{"--frobnicate", "l.gly"}, false, M::Window},
+        {{"a.gly", "b.gly"}, false, M::Window},
+        {{"--out", "x.png", "a.gly"}, false, M::Window},
+    };
+    for (const Case& c : cases) {
+        SymbolsOptions o;
+        QString error;
+        const bool ok = moxlib::ParseSymbolsOptions(c.args, o, error);
+        EXPECT_EQ(ok, c.ok) << c.args.join(' ').toStdString();
+        if (ok) EXPECT_EQ(o.mode, c.mode) << c.args.join(' ').toStdString();
+        else EXPECT_FALSE(error.isEmpty()) << c.args.join(' ').toStdString();
+    }
+    SymbolsOptions o;
+    QString error;
+    ASSERT_TRUE(moxlib::ParseSymbolsOptions({"--render", "42", "--size", "64x48", "--out", "o.png", "l.gly"}, o, error));
+    EXPECT_EQ(o.code, 42);
+    EXPECT_EQ(o.size, QSize(64, 48));
+    EXPECT_EQ(o.out, QString("o.png"));
+    EXPECT_EQ(o.library, QString("l.gly"));
+}
+
+TEST(SymbolsOptionsTest, RussianCounts)
+{
+    EXPECT_EQ(moxlib::CountOfSigns(1), QString("1 знак"));
+    EXPECT_EQ(moxlib::CountOfSigns(3), QString("3 знака"));
+    EXPECT_EQ(moxlib::CountOfSigns(11), QString("11 знаков"));
+    EXPECT_EQ(moxlib::CountOfSigns(21), QString("21 знак"));
+    EXPECT_EQ(moxlib::CountOfSigns(87), QString("87 знаков"));
+}
+
+TEST_F(SymbolsApp, RenderDrawsOneSampleOfTheAskedSize)
+{
+    QString out;
+    ASSERT_EQ(Run({"--render", "300", "--size", "64x40", "--out", Path("луг.png"), library}, &out), 0);
+    EXPECT_TRUE(out.contains("знак 300 (FILL), 64x40")) << out.toStdString();
+    QImage image(Path("луг.png"));
+    ASSERT_EQ(image.size(), QSize(64, 40));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(0, 180, 0));  // the solid fill
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0));      // its black border
+}
+
+TEST_F(SymbolsApp, RenderRefusesWhatItCannotDraw)
+{
+    QString err;
+    EXPECT_EQ(Run({"--render", "12345", "--out", Path("x.png"), library}, nullptr, &err), 2);
+    EXPECT_TRUE(err.contains("нет знака с B_CODE 12345")) << err.toStdString();
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("нет.gly")}, nullptr, &err), 2);
+    EXPECT_TRUE(err.contains("не найдена")) << err.toStdString();
+    dir.write("плохая.gly", "{\"format\": \"gly\", \"version\": 1, \"catalogue\": [");
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("плохая.gly")}, nullptr, &err), 2);
+    EXPECT_TRUE(err.contains("не открыта")) << err.toStdString();
+    // A folder that does not exist: nothing half-written is left.
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("нет/x.png"), library}, nullptr, &err), 3);
+    EXPECT_TRUE(err.contains("Рисунок не записан")) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("x.png")));
+}
+
+TEST_F(SymbolsApp, SheetListsEverySignOnce)
+{
+    QString out;
+    ASSERT_EQ(Run({"--sheet", Path("лист.png"), "--columns", "3", library}, &out), 0);
+    EXPECT_TRUE(out.contains("3 знака")) << out.toStdString();
+    QImage sheet(Path("лист.png"));
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_EQ(sheet.width(), 2 * 16 + 3 * 176);
+
+    const std::string path = library.toStdString();
+    CGLYCatalog catalogue(path);
+    CGLYCore core(path);
+    const auto signs = moxlib::ListSigns(catalogue, core);
+    std::vector<std::pair<int, QString>> listed;
+    for (const auto& s : signs) listed.push_back({s.code, s.name + " | " + s.group});
+    const std::vector<std::pair<int, QString>> expected = {
+        {100, "Шоссе | Дороги"},
+        {110, "Мост деревянный | Дороги › Мосты"},
+        {300, "Луг | Растительность"},
+    };
+    // The table's "Шоссе" is the tree's sign again; entries of code 0 are left out.
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(signs[0].type, QString("PEN"));
+}
+
+TEST_F(SymbolsApp, WindowListsPicksAndShowsTheirSample)
+{
+    moxlib::SymbolsWindow window;
+    int asked = 0;
+    window.askCode = [&](int& code) {
+        ++asked;
+        code = 300;
+        return true;
+    };
+    window.Start(library);
+    CMoxDlg* browser = window.Browser();
+    ASSERT_TRUE(browser->IsOpen());
+    EXPECT_EQ(window.Library(), library);
+    CTreeGLY* tree = browser->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->expandItem(tree->topLevelItem(0)->child(0));
+    QTreeWidgetItem* road = tree->findItems("Шоссе", Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
+    ASSERT_NE(road, nullptr);
+
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(road).center());
+    for (QAction* a : tree->FixedMenu()->actions())
+        if (a->data().toInt() == CTreeGLY::ID_PICK_TEXT) a->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(window.Picks()->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = window.Picks()->topLevelItem(0);
+    EXPECT_EQ(row->text(1), QString("1 · Текст"));
+    EXPECT_EQ(row->text(2), QString("100"));
+    EXPECT_EQ(row->text(3), QString("Шоссе [100]"));
+    ASSERT_EQ(window.Sample().size(), QSize(320, 200));
+    EXPECT_EQ(window.Sample().pixelColor(10, 100), QColor(200, 0, 0));  // the road along the middle
+
+    // "Знак по B_CODE": the program asks for the code itself.
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(3, tree->viewport()->height() - 3));
+    tree->LastMenu()->actions().first()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(window.Picks()->topLevelItemCount(), 2);
+    EXPECT_EQ(window.Picks()->topLevelItem(1)->text(1), QString("3 · Знак по B_CODE"));
+    EXPECT_EQ(window.Sample().pixelColor(100, 100), QColor(0, 180, 0));
+    window.close();
+    EXPECT_FALSE(browser->IsOpen());
+}
+
+TEST_F(SymbolsApp, ProgramRendersHeadless)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(ZENT_SYMBOLS_EXE, {"--render", "100", "--size", "160x100", "--out", Path("sign.png"), library});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(Path("sign.png")).size(), QSize(160, 100));
+    p.start(ZENT_SYMBOLS_EXE, {"--render", "100"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("--out"));
+}
