@@ -442,19 +442,20 @@ void CGLYBuild::DrawMarkerRecord(GlyDC& dc, const tagMARKERDATA& m, GlyColor col
     if (fw == 0) fw = 1;
     if (fh == 0) fh = 1;
 
-    moxlib::GlyFontSpec font;
-    font.height = fh;
-    font.width = fw;
-    font.weight = 200;
-    font.quality = 2;
-    font.pitchAndFamily = 0x12;
-    font.faceName = m.face.left(moxlib::kFaceNameLimit);
+    platform::LogFont font;
+    font.lfHeight = fh;
+    font.lfWidth = fw;
+    font.lfWeight = 200;
+    font.lfCharSet = platform::ANSI_CHARSET;
+    font.lfQuality = 2;  // proof
+    font.lfPitchAndFamily = 0x12;  // variable pitch, roman family
+    font.SetFaceName(m.face);      // at most 31 bytes
     if (m.rotated) {
-        font.escapement = font.orientation = 900;
-        font.height = fw;
-        font.width = fh;
+        font.lfEscapement = font.lfOrientation = 900;
+        font.lfHeight = fw;
+        font.lfWidth = fh;
     }
-    if (randomTurn) font.escapement = font.orientation = (Random() % 360) * 10;
+    if (randomTurn) font.lfEscapement = font.lfOrientation = (Random() % 360) * 10;
 
     int x0 = x == -1 ? 0 : x;
     int y0 = y == -1 ? 0 : y;

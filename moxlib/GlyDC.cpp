@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace moxlib {
 namespace {
@@ -158,62 +159,36 @@ void GlyDC::Polyline(const QPoint* points, int count)
     cur_ = points[count - 1];
 }
 
-QFont GlyDC::MakeFont(const GlyFontSpec& spec)
+namespace {
+bool Same(const platform::LogFont& a, const platform::LogFont& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+QFont GlyDC::MakeFont(const platform::LogFont& spec)
 {
     for (const FontEntry& e : fonts_)
-        if (e.spec == spec) return e.font;
-
-    QFont font;
-    const QString face = spec.faceName.left(kFaceNameLimit);
-    if (!face.isEmpty()) font.setFamily(face);
-    const int family = spec.pitchAndFamily & 0xF0;
-    font.setStyleHint(family == 0x10   ? QFont::Serif
-                      : family == 0x20 ? QFont::SansSerif
-                      : family == 0x30 ? QFont::TypeWriter
-                      : family == 0x40 ? QFont::Cursive
-                      : family == 0x50 ? QFont::Decorative
-                                       : QFont::AnyStyle);
-    const int weight = spec.weight <= 0 ? 400 : std::clamp(spec.weight, 100, 900);
-    font.setWeight(QFont::Weight(weight));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
-    if (spec.quality == 3) font.setStyleStrategy(QFont::NoAntialias);
-
-    // A positive height is the whole character cell (ascent + descent), a
-    // negative one the em height; Qt sizes fonts by the em.
-    int cell = std::clamp(std::abs(spec.height), 1, kMaxFontPixels);
-    int pixels = cell;
-    if (spec.height > 0) {
-        QFont probe = font;
-        probe.setPixelSize(100);
-        QFontMetricsF m(probe);
-        const qreal ratio = (m.ascent() + m.descent()) / 100.0;
-        if (ratio > 0.1) pixels = std::max(1, int(cell / ratio + 0.5));
-    }
-    font.setPixelSize(pixels);
-    if (spec.width > 0) {
-        const qreal natural = QFontMetricsF(font).averageCharWidth();
-        if (natural > 0) {
-            const int width = std::min(spec.width, kMaxFontPixels);
-            font.setStretch(std::clamp(int(100.0 * width / natural + 0.5), 1, 4000));
-        }
-    }
-    fonts_.append({spec, font, QFontMetricsF(font).ascent()});
+        if (Same(e.spec, spec)) return e.font;
+    platform::LogFont held = spec;
+    held.lfHeight = std::clamp(held.lfHeight, -kMaxFontPixels, kMaxFontPixels);
+    held.lfWidth = std::clamp(held.lfWidth, -kMaxFontPixels, kMaxFontPixels);
+    const QFont font = platform::FontFromLogFont(held, painter_.device());
+    fonts_.append({spec, font, QFontMetricsF(font, painter_.device()).ascent()});
     return font;
 }
 
-void GlyDC::TextOut(int x, int y, char32_t ch, const GlyFontSpec& spec)
+void GlyDC::TextOut(int x, int y, char32_t ch, const platform::LogFont& spec)
 {
     const QFont font = MakeFont(spec);
     qreal ascent = 0;
     for (const FontEntry& e : fonts_)
-        if (e.spec == spec) ascent = e.ascent;
+        if (Same(e.spec, spec)) ascent = e.ascent;
     const QString text = QString::fromUcs4(&ch, 1);
 
     painter_.save();
     painter_.translate(x, y);
-    if (spec.escapement % 3600 != 0) painter_.rotate(-spec.escapement / 10.0);
+    if (spec.lfEscapement % 3600 != 0) painter_.rotate(-spec.lfEscapement / 10.0);
     painter_.setFont(font);
     if (!transparent_) {
         const QFontMetricsF m(font);

@@ -14,14 +14,17 @@
 //  - A wider pen draws with round ends and round joins centred on the pixels
 //    of the path.
 //  - Text is placed by the top-left corner of its character cell; a font is
-//    described as the suite's font records describe it (cell height, average
-//    width, angle in tenths of a degree counter-clockwise, weight, face).
+//    described by the suite's font record (platform::LogFont: cell height,
+//    average width, angle in tenths of a degree counter-clockwise, weight,
+//    face); heights and widths beyond 4096 pixels are held there.
 //
 // The painter's transformation is honoured as a whole-pixel translation
 // (tests use it to look at pixels left and above of the picture).
+#include "platform/logfont.h"
+
 #include <QColor>
 #include <QFont>
-#include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -40,29 +43,6 @@ constexpr GlyColor GlyRgb(int r, int g, int b)
            (static_cast<GlyColor>(b & 0xFF) << 16);
 }
 QColor ToQColor(GlyColor c);
-
-// The longest face name a font record holds (31 characters and the end).
-inline constexpr int kFaceNameLimit = 31;
-
-// A font description with the fields of the suite's font record.
-struct GlyFontSpec {
-    int height = 0;        // cell height in pixels (> 0), or the em height (< 0)
-    int width = 0;         // average character width in pixels, 0 for the natural width
-    int escapement = 0;    // tenths of a degree, counter-clockwise
-    int orientation = 0;   // the same, for each character (kept equal to the escapement)
-    int weight = 400;      // 100 … 900
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    int charSet = 0;
-    int outPrecision = 0;
-    int clipPrecision = 0;
-    int quality = 0;       // 2: proof quality
-    int pitchAndFamily = 0;  // 0x12: variable pitch, roman family
-    QString faceName;      // cut to kFaceNameLimit characters when the font is made
-
-    bool operator==(const GlyFontSpec&) const = default;
-};
 
 class GlyDC {
 public:
@@ -98,10 +78,10 @@ public:
     void SetBkTransparent(bool transparent) { transparent_ = transparent; }
     // Draws one character (a Unicode code point) with its cell's top-left
     // corner at (x, y), turned by the font's escapement around that corner.
-    void TextOut(int x, int y, char32_t ch, const GlyFontSpec& font);
+    void TextOut(int x, int y, char32_t ch, const platform::LogFont& font);
 
-    // The Qt font a font description stands for (cached per description).
-    QFont MakeFont(const GlyFontSpec& font);
+    // The Qt font a font record stands for (cached per record).
+    QFont MakeFont(const platform::LogFont& font);
 
 private:
     void Plot(int x, int y, int length, const QColor& color);  // a horizontal run
@@ -114,7 +94,7 @@ private:
     GlyColor text_ = 0;
     bool transparent_ = false;
     QPoint cur_;
-    struct FontEntry { GlyFontSpec spec; QFont font; qreal ascent; };
+    struct FontEntry { platform::LogFont spec; QFont font; qreal ascent; };
     QList<FontEntry> fonts_;  // a handful at most per sample
 };
 

@@ -543,11 +543,11 @@ TEST(GlyFonts, FaceNamesKeepThirtyOneCharacters)
     QImage image = Canvas(4, 4);
     QPainter p(&image);
     GlyDC dc(p);
-    moxlib::GlyFontSpec spec;
-    spec.height = 12;
-    spec.faceName = QString(40, QChar('W'));
+    platform::LogFont spec;
+    spec.lfHeight = 12;
+    spec.SetFaceName(QString(40, QChar('W')));
     EXPECT_EQ(dc.MakeFont(spec).family(), QString(31, QChar('W')));
     // A huge cell is held at a size a sample can draw.
-    spec.height = 50000000;
+    spec.lfHeight = 50000000;
     EXPECT_LE(dc.MakeFont(spec).pixelSize(), 4096);
 }
