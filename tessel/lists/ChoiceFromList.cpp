@@ -413,7 +413,10 @@ void CTChoiceFromList::OnInitPopupMenu(QMenu* menu, int)
         }
     if (!ChoiceTypeIs(DlgMove)) {
         RemoveWithSeparator(menu, FindAction(menu, IDC_MOVEUP), true);
-        RemoveWithSeparator(menu, FindAction(menu, IDC_MOVEDN), false);
+        if (QAction* down = FindAction(menu, IDC_MOVEDN)) {
+            menu->removeAction(down);
+            delete down;
+        }
     }
     if (!ChoiceTypeIs(DlgButton)) RemoveWithSeparator(menu, FindAction(menu, IDC_BUTTON), true);
     if (ChoiceTypeIs(DlgNoChoice)) RemoveWithSeparator(menu, FindAction(menu, IDOK), false);

@@ -807,7 +807,7 @@ bool GUICSmartList::EditLabel(int row)
     if (!(style_ & LVS_EDITLABELS) || row < 0 || row >= GetItemCount() || columns_.empty()) return false;
     if (editRow_ >= 0) return false;
     EnsureVisible(row);
-    return QAbstractItemView::edit(model()->index(row, 0), QAbstractItemView::AllEditTriggers, nullptr);
+    return edit(model()->index(row, 0), QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 bool GUICSmartList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
