@@ -149,6 +149,8 @@ QVariant CUGModel::headerData(int section, Qt::Orientation o, int role) const
             return headings_[static_cast<std::size_t>(section)];
         return QString::number(section + 1);
     }
+    if (section >= 0 && section < static_cast<int>(rowHeadings_.size()) && !rowHeadings_[static_cast<std::size_t>(section)].isEmpty())
+        return rowHeadings_[static_cast<std::size_t>(section)];
     return QString::number(section + 1);
 }
 
@@ -183,6 +185,7 @@ int CUGCtrl::SetNumberRows(long rows)
     if (rows < 0) return UG_ERROR;
     model_->beginResetModel();
     model_->rows_.resize(static_cast<std::size_t>(rows), std::vector<CUGCell>(static_cast<std::size_t>(model_->cols_)));
+    model_->rowHeadings_.resize(static_cast<std::size_t>(rows));
     model_->endResetModel();
     return UG_SUCCESS;
 }
@@ -199,6 +202,7 @@ int CUGCtrl::InsertRow(long row)
     if (row < 0 || row > GetNumberRows()) return UG_ERROR;
     model_->beginInsertRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
     model_->rows_.insert(model_->rows_.begin() + row, std::vector<CUGCell>(static_cast<std::size_t>(model_->cols_)));
+    model_->rowHeadings_.insert(model_->rowHeadings_.begin() + row, QString());
     model_->endInsertRows();
     return UG_SUCCESS;
 }
@@ -208,6 +212,7 @@ int CUGCtrl::DeleteRow(long row)
     if (row < 0 || row >= GetNumberRows()) return UG_ERROR;
     model_->beginRemoveRows(QModelIndex(), static_cast<int>(row), static_cast<int>(row));
     model_->rows_.erase(model_->rows_.begin() + row);
+    model_->rowHeadings_.erase(model_->rowHeadings_.begin() + row);
     model_->endRemoveRows();
     return UG_SUCCESS;
 }
@@ -217,6 +222,14 @@ int CUGCtrl::SetColHeading(int col, const QString& text)
     if (col < 0 || col >= model_->cols_) return UG_ERROR;
     model_->headings_[static_cast<std::size_t>(col)] = text;
     emit model_->headerDataChanged(Qt::Horizontal, col, col);
+    return UG_SUCCESS;
+}
+
+int CUGCtrl::SetRowHeading(long row, const QString& text)
+{
+    if (row < 0 || row >= GetNumberRows()) return UG_ERROR;
+    model_->rowHeadings_[static_cast<std::size_t>(row)] = text;
+    emit model_->headerDataChanged(Qt::Vertical, static_cast<int>(row), static_cast<int>(row));
     return UG_SUCCESS;
 }
 

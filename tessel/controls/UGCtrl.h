@@ -75,6 +75,7 @@ private:
     CUGCtrl* grid_;
     std::vector<std::vector<CUGCell>> rows_;  // rows_[row][col]
     std::vector<QString> headings_;
+    std::vector<QString> rowHeadings_;  // parallel to rows_
     int cols_ = 0;
 };
 
@@ -92,6 +93,7 @@ public:
     int InsertRow(long row);
     int DeleteRow(long row);
     int SetColHeading(int col, const QString& text);
+    int SetRowHeading(long row, const QString& text);
 
     // A copy of the cell; UG_ERROR outside the grid.
     int GetCell(int col, long row, CUGCell* cell) const;

@@ -1,0 +1,80 @@
+// The pages of the desktop controls, driven as a person would.
+#include "gallery/GalleryPage.h"
+#include "gallery/GalleryWindow.h"
+#include "platform/profile.h"
+#include "tessel/controls/AppBar.h"
+#include "tessel/controls/BoolUGCtrl.h"
+#include "tessel/controls/EllepticalButton.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DesktopControlPages, TheToolbarDocksWhereItIsToldWithTheModelShell)
+{
+    zent_test::TempDir dir;
+    platform::SetProfilePathForTesting(QString::fromStdString(dir.folder() + "profile.ini"));
+    CAppBar::SetSlideAnimation(false);
+    {
+        GalleryWindow w;
+        QWidget* page = w.showPage(QStringLiteral("CAppBar"));
+        ASSERT_NE(page, nullptr);
+        auto* status = page->findChild<QLabel*>(QStringLiteral("status"));
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+        auto* bar = [] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* b = dynamic_cast<CAppBar*>(t)) return b;
+            return static_cast<CAppBar*>(nullptr);
+        }();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetState(), tessel::APPBAR_TOP);
+        page->findChild<QPushButton*>(QStringLiteral("left"))->click();
+        EXPECT_EQ(bar->GetState(), tessel::APPBAR_LEFT);
+        EXPECT_EQ(bar->WindowRect().left, 0);
+        EXPECT_TRUE(status->text().contains(QString::fromUtf8("у левого края"))) << status->text().toStdString();
+        page->findChild<QPushButton*>(QStringLiteral("float"))->click();
+        EXPECT_EQ(bar->GetState(), tessel::APPBAR_FLOAT);
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();  // closes the bar
+    }
+    CAppBar::SetSlideAnimation(true);
+    platform::SetProfilePathForTesting(QString());
+}
+
+TEST(DesktopControlPages, TheGridPageRefusesTheProtectedLayer)
+{
+    GalleryWindow w;
+    w.show();
+    QWidget* page = w.showPage(QStringLiteral("CBoolUGCtrl"));
+    ASSERT_NE(page, nullptr);
+    auto* grid = page->findChild<CBoolUGCtrl*>(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    const bool before = grid->QuickGetBool(0, 5);
+    grid->setFocus();
+    grid->GotoCell(0, 5);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->QuickGetBool(0, 5), before);
+    grid->GotoCell(1, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->QuickGetBool(1, 2));
+    CUGCell cell;
+    grid->GetCell(1, 2, &cell);
+    EXPECT_TRUE(cell.GetBorderColor().has_value());
+}
+
+TEST(DesktopControlPages, TheButtonPageHasOnlyEllipticalButtons)
+{
+    GalleryWindow w;
+    QWidget* page = w.showPage(QStringLiteral("CEllepticalButton"));
+    ASSERT_NE(page, nullptr);
+    const auto buttons = page->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 4);
+    for (QPushButton* b : buttons) EXPECT_NE(qobject_cast<CEllepticalButton*>(b), nullptr);
+}
+
+} // namespace
