@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo gui gallery bench fuzz clean
+.PHONY: all deps configure build test demo gui gallery bench fuzz install clean
 
 all: build
 
@@ -29,6 +29,15 @@ gui: build
 # Every exported class of the libraries at work, one page each (needs a display).
 gallery: build
 	@$(BUILD)/bin/tessel-gallery
+
+# Installs the suite under PREFIX (programs and data in PREFIX/lib/zent10,
+# links in PREFIX/bin, desktop entries, man page, the GDAL driver in GDAL's
+# plugin folder). DESTDIR is honoured for packaging.
+PREFIX ?= /usr/local
+install: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --install $(BUILD)
 
 # Benchmarks: never part of `make test`.
 bench: build
