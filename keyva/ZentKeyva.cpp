@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <atomic>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,24 @@ const char kDefaultFace[] = "MS Sans Serif";
 constexpr int kDefaultHeight = 11;
 constexpr int kDefaultWeight = 400;
 } // namespace
+
+// "Zent10.ini" in the program folder. An installed suite's folder cannot be
+// written: the file there then holds the installed defaults, and the user's
+// own copy in the user configuration folder is read and written instead; it
+// starts as a copy of the defaults and takes precedence once it exists.
+static std::string SettingsFilePath(const std::string& programFolder)
+{
+    const std::string installed = platform::JoinPath(programFolder, kIniName);
+    if (platform::ProgramFolderWritable()) return installed;
+    const std::string userFolder = platform::UserConfigFolder();
+    const std::string own = platform::JoinPath(userFolder, kIniName);
+    std::error_code ec;
+    if (!std::filesystem::exists(own, ec)) {
+        std::filesystem::create_directories(userFolder, ec);
+        std::filesystem::copy_file(installed, own, ec);  // no defaults: an empty file is made on save
+    }
+    return own;
+}
 
 CZentKeyva::CZentKeyva() = default;
 CZentKeyva::~CZentKeyva() = default;
@@ -36,7 +55,7 @@ void CZentKeyva::init()
     if (::chdir(text_.c_str()) != 0) {
         // Nothing to report: relative paths then stay where they were.
     }
-    model_ = std::make_unique<CMyKeyva>(platform::JoinPath(text_, kIniName).c_str());
+    model_ = std::make_unique<CMyKeyva>(SettingsFilePath(text_).c_str());
     model_->SetValue("Directories", "Zent", text_);
     model_->Save();
 }

@@ -1,8 +1,10 @@
 #include "folders.h"
 
+#include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
-#include <climits>
 
 namespace platform {
 namespace {
@@ -32,6 +34,31 @@ void SetProgramFolderForTesting(const std::string& folder)
 {
     std::lock_guard lock(g_mutex);
     g_override = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
+namespace {
+std::atomic<int> g_writable{-1};
+}
+
+bool ProgramFolderWritable()
+{
+    const int forced = g_writable.load();
+    if (forced >= 0) return forced == 1;
+    return ::access(ProgramFolder().c_str(), W_OK) == 0;
+}
+
+void SetProgramFolderWritableForTesting(int writable)
+{
+    g_writable = writable;
+}
+
+std::string UserConfigFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
+    else base = "/tmp";
+    return JoinPath(base, "Zent10/");
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)

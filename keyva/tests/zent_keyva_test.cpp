@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <thread>
 
@@ -24,17 +26,25 @@ protected:
     {
         cwd_ = std::filesystem::current_path();
         platform::SetProgramFolderForTesting(dir_.folder());
+        // The user's configuration folder of these tests.
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = old;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
         ResetKeyvaForTesting();
     }
     void TearDown() override
     {
         ResetKeyvaForTesting();
+        platform::SetProgramFolderWritableForTesting(-1);
+        if (oldConfig_) ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
         platform::SetProgramFolderForTesting("");
         std::filesystem::current_path(cwd_);
     }
     CZentKeyva* keyva() { return __GetKeyvaObj(); }
 
     zent_test::TempDir dir_;
+    zent_test::TempDir config_;
+    std::optional<std::string> oldConfig_;
     std::filesystem::path cwd_;
 };
 
@@ -95,6 +105,29 @@ TEST_F(ZentKeyvaTest, AFolderThatCannotBeWrittenKeepsTheSettingsInMemory)
     keyva()->Save();
     EXPECT_EQ(keyva()->GetValue("S", "k"), "v");
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ZentKeyvaTest, AnInstalledSuiteReadsItsDefaultsAndKeepsTheUsersOwnCopy)
+{
+    // The installed folder's file gives the defaults; it is never written.
+    const std::string installed = "[Draw]\nFontName=DejaVu Sans\n[Directories]\nZent=/opt/elsewhere/\n";
+    dir_.write("Zent10.ini", installed);
+    platform::SetProgramFolderWritableForTesting(0);
+    EXPECT_EQ(keyva()->GetValue("Draw", "FontName"), "DejaVu Sans");
+    EXPECT_EQ(keyva()->GetValue("Directories", "Zent"), dir_.folder());
+    keyva()->SetValue("User", "Name", "Иван");
+    keyva()->Save();
+    EXPECT_EQ(dir_.read("Zent10.ini"), installed);
+
+    const std::string own = config_.file("Zent10/Zent10.ini");
+    ASSERT_TRUE(std::filesystem::exists(own));
+
+    // The user's copy takes precedence at the next start, also over a
+    // changed installed default.
+    dir_.write("Zent10.ini", "[Draw]\nFontName=Other\n");
+    ResetKeyvaForTesting();
+    EXPECT_EQ(keyva()->GetValue("User", "Name"), "Иван");
+    EXPECT_EQ(keyva()->GetValue("Draw", "FontName"), "DejaVu Sans");
 }
 
 TEST_F(ZentKeyvaTest, FontParameters)
