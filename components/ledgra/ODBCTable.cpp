@@ -17,6 +17,7 @@
 #include "components/ledgra/DefaultFields.h"
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
+#include "platform/writefault.h"
 
 namespace {
 
@@ -50,6 +51,24 @@ int CreateTempBeside(const std::string& folder, const std::string& fileName, std
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// A regular file opened for binary reading; a pipe or device of that name
+// is refused (errno ENXIO, EISDIR for a folder) rather than waited on.
+std::FILE* OpenRegularForReading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 std::string TrimRight(std::string s)
@@ -157,9 +176,9 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
     name_ = name;
     failed_ = false;
     const std::string path = PathOf(".dbf");
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = OpenRegularForReading(path);
     if (!file_) {
-        error_ = Ansi("Не удалось открыть таблицу \"") + path + "\": " + Ansi(errno == ENOENT ? "файл не найден" : "нет доступа");
+        error_ = Ansi("Не удалось открыть таблицу \"") + path + "\": " + (errno == ENOENT ? Ansi("файл не найден") : Reason(errno));
         return 0;
     }
     auto damaged = [&]() {
@@ -201,7 +220,7 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
     records_ = static_cast<int>(std::min<long>(count, fit));  // a cut file gives what it holds
 
     codePage_ = head[29] == kLdidCp866 || head[29] == 0x65 ? 866 : head[29] == kLdidCp1251 ? 1251 : 0;
-    if (std::FILE* cpg = std::fopen(PathOf(".cpg").c_str(), "rb")) {
+    if (std::FILE* cpg = OpenRegularForReading(PathOf(".cpg"))) {
         char line[64] = {};
         if (std::fgets(line, sizeof line, cpg)) {
             if (std::strstr(line, "866")) codePage_ = 866;
@@ -299,7 +318,8 @@ bool CODBCTable::FlushRecord()
     if (!bufDirty_ || bufRecord_ < 0 || mode_ != Mode::Writing) return !failed_;
     const long pos = headerLength_ + static_cast<long>(bufRecord_) * recordLength_;
     // A switch between reading and writing needs a seek on a C stream.
-    if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
+    if (const int injected = platform::InjectedWriteError()) errno = injected, filePos_ = -1;
+    else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
     else if (std::fwrite(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
     else filePos_ = -1;
     lastWasWrite_ = true;
@@ -435,7 +455,9 @@ int CODBCTable::SaveChanges()
         upd[2] = static_cast<unsigned char>(tm.tm_mday);
         PutLe32(upd + 3, static_cast<uint32_t>(records_));
         const long end = headerLength_ + static_cast<long>(records_) * recordLength_;
-        ok = std::fseek(file_, end, SEEK_SET) == 0 && std::fputc(0x1A, file_) != EOF &&
+        const int injected = platform::InjectedWriteError();
+        if (injected) errno = injected;
+        ok = !injected && std::fseek(file_, end, SEEK_SET) == 0 && std::fputc(0x1A, file_) != EOF &&
              std::fseek(file_, 1, SEEK_SET) == 0 && std::fwrite(upd, 1, 7, file_) == 7 &&
              std::fflush(file_) == 0;
         ok = (std::fclose(file_) == 0) && ok;

@@ -10,6 +10,7 @@
 #include "components/ledgra/DefaultFields.h"
 #include "components/ledgra/ODBCTable.h"
 #include "platform/codepage.h"
+#include "platform/event.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ int COutFieldArray::CreateTable(CODBCTable& table, const std::string& tableName,
     return table.Create(tableName, columns, flags);
 }
 
-int COutFieldArray::Loadtable(CODBCTable& table)
+int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEvent* cancel)
 {
     if (!table.IsWriting()) return 0;
     std::error_code ec;
@@ -122,6 +123,10 @@ int COutFieldArray::Loadtable(CODBCTable& table)
     const int sourceCp = source.CodePage() ? source.CodePage() : targetCp;  // unmarked: as the new one
 
     for (int r = 0; r < source.GetRecordCount(); ++r) {
+        if (cancel && (r & 4095) == 0 && cancel->IsSet()) {
+            table.error_ = platform::Utf8ToAnsi("Перенос записей прерван");
+            return 0;
+        }
         const int row = table.AddRecord(0);
         if (row < 0) return 0;
         if (source.IsDeleted(r)) table.SetDeleted(row, true);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class CODBCTable;
+namespace platform { class ManualResetEvent; }
 
 // Type codes of COutField::type.
 enum : int {
@@ -69,8 +70,8 @@ public:
     // own table (folder + name + ".dbf") into the new table, matching fields
     // by name and converting text between the two code pages. A missing
     // source table copies nothing and succeeds. 1 on success, 0 on a damaged
-    // source or a write failure (table.GetLastError()).
-    int Loadtable(CODBCTable& table);
+    // source, a write failure or a set `cancel` (table.GetLastError()).
+    int Loadtable(CODBCTable& table, const platform::ManualResetEvent* cancel = nullptr);
 
     // Fills the constant fields (constant != 0) of record `record` with their
     // fixed value constValue. `id` (the shape identifier) is not needed:

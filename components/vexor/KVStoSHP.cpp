@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
 #include "platform/event.h"
+#include "platform/writefault.h"
 
 namespace {
 
@@ -60,6 +62,13 @@ struct OutFile {
     }
     bool Flush()
     {
+        if (!buf.empty()) {
+            if (const int injected = platform::InjectedWriteError()) {
+                err = injected;
+                buf.clear();
+                return false;
+            }
+        }
         size_t done = 0;
         while (done < buf.size()) {
             ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
@@ -88,6 +97,10 @@ struct OutFile {
     }
     bool PWrite(uint64_t offset, const unsigned char* p, size_t n)
     {
+        if (const int injected = platform::InjectedWriteError()) {
+            err = injected;
+            return false;
+        }
         if (::pwrite(fd, p, n, static_cast<off_t>(offset)) != static_cast<ssize_t>(n)) {
             err = errno ? errno : EIO;
             return false;
@@ -139,6 +152,10 @@ bool CopyRange(int src, uint64_t from, uint64_t length, OutFile& dst, KVSProgres
     uint64_t left = length;
     std::vector<unsigned char> chunk;
     while (left > 0) {
+        if (const int injected = platform::InjectedWriteError()) {
+            dst.err = injected;
+            return false;
+        }
         const size_t step = static_cast<size_t>(std::min<uint64_t>(left, 64u << 20));
         ssize_t n = ::copy_file_range(src, &in, dst.fd, nullptr, step, 0);
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
@@ -238,10 +255,12 @@ const std::string& KVStoSHP::GetLastError() const { return d_->error; }
 kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& name)
 {
     const std::string path = WithSeparator(folder) + name + ".shp";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe of that name must not hang the caller.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return kvsNone;
+    struct stat st {};
     unsigned char h[100];
-    const bool ok = ::pread(fd, h, 100, 0) == 100;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, h, 100, 0) == 100;
     ::close(fd);
     if (!ok || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return kvsNone;
     return static_cast<kvsObjType>(GetLe32(h + 32));
@@ -298,6 +317,8 @@ bool KVStoSHP::AddPoint(Point& point, std::string& error)
     if (d.failed) return d.Fail(d.error, error);
     if (d.type == kvsNone) d.type = kvsPoint;
     if (d.type != kvsPoint) return d.Fail(Ansi("Точку нельзя добавить в Shape-файл другого типа"), error);
+    if (!std::isfinite(point.xy.x) || !std::isfinite(point.xy.y))
+        return d.Fail(Ansi("Точка с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
     unsigned char content[20];
     PutLe32(content, kvsPoint);
     PutLeDouble(content + 4, point.xy.x);
@@ -321,6 +342,8 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     d.xs.clear();
     d.ys.clear();
     for (const XY& p : line.points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return d.Fail(Ansi("Линия с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
         if (!d.xs.empty() && d.xs.back() == p.x && d.ys.back() == p.y) continue;
         d.xs.push_back(p.x);
         d.ys.push_back(p.y);
@@ -375,12 +398,14 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
         return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" можно прочитать только до добавления объектов"), error);
     struct stat st{};
     if (::stat(shpPath.c_str(), &st) != 0) return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" не найден"), error);
-    if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(Ansi("Не найден индексный файл \"") + shxPath + "\"", error);
     const std::string damaged = Ansi("Файл \"") + shpPath + Ansi("\" не является Shape-файлом или повреждён");
+    if (!S_ISREG(st.st_mode)) return d.Fail(damaged, error);  // a pipe or device would hang the reading
+    if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(Ansi("Не найден индексный файл \"") + shxPath + "\"", error);
+    if (!S_ISREG(st.st_mode)) return d.Fail(Ansi("Индексный файл \"") + shxPath + Ansi("\" повреждён"), error);
 
     // The header first: shapelib accepts some files we could not carry over.
     unsigned char h[100];
-    int fd = ::open(shpPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(shpPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const bool headerRead = fd >= 0 && ::pread(fd, h, 100, 0) == 100 && ::fstat(fd, &st) == 0;
     if (fd >= 0) ::close(fd);
     if (!headerRead || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return d.Fail(damaged, error);

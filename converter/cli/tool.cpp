@@ -1,5 +1,8 @@
 #include "tool.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -13,6 +16,7 @@
 #include "converter/core/run.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
+#include "platform/fileerror.h"
 
 namespace zent6cli {
 
@@ -45,6 +49,24 @@ bool SameShapefile(const std::string& points, const std::string& lines)
     const std::string a = zent6::ShapeFolder(points), b = zent6::ShapeFolder(lines);
     std::error_code ec;
     return a == b || fs::equivalent(a, b, ec);
+}
+
+// A folder that can be examined (stat, never an exception): false with
+// errno set otherwise.
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+// "<text><path>: <the system's reason>" in cp1251, right after IsFolder failed.
+std::string FolderProblem(const char* textUtf8, const std::string& path)
+{
+    const int err = errno;
+    return platform::Utf8ToAnsi(textUtf8 + path + ": ") + platform::FileErrorText(err);
 }
 
 std::string Absolute(const std::string& path)
@@ -194,8 +216,8 @@ public:
                 return Refuse(platform::Utf8ToAnsi("Выбран один и тот же Shape в качестве точечного и линейного"),
                               zent6::CatalogueErrorCaption());
             for (const std::string& p : {points, lines})
-                if (!p.empty() && !fs::is_directory(zent6::ShapeFolder(p)))
-                    return Refuse(platform::Utf8ToAnsi("Папка для Shape файла не существует: " + zent6::ShapeFolder(p)),
+                if (!p.empty() && !IsFolder(zent6::ShapeFolder(p)))
+                    return Refuse(FolderProblem("Папка для Shape файла недоступна: ", zent6::ShapeFolder(p)),
                                   zent6::CatalogueErrorCaption());
             const int k = FindKvs(*o_.kvs);
             if (k < 0)
@@ -219,9 +241,8 @@ public:
         const std::string outDir = Absolute(o_.outDir);
         std::error_code ec;
         fs::create_directories(outDir, ec);
-        if (!fs::is_directory(outDir))
-            return Refuse(platform::Utf8ToAnsi("Папка для Shape файлов не существует: " + outDir),
-                          zent6::CatalogueErrorCaption());
+        if (!IsFolder(outDir))
+            return Refuse(FolderProblem("Папка для Shape файлов недоступна: ", outDir), zent6::CatalogueErrorCaption());
         int rc = kExitDone;
         for (std::size_t k = 0; k < catalogue_.kvsNumbers().size(); ++k) {
             if (io_.cancel.IsSet()) break;

@@ -1,10 +1,14 @@
 #include "converter/core/run.h"
 
 #include <cerrno>
+#include <cmath>
+#include <span>
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "converter/core/targetcommit.h"
+#include "converter/core/triplecheck.h"
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
 #include "platform/event.h"
@@ -35,6 +39,15 @@ std::string Ansi(const std::string& utf8)
     return platform::Utf8ToAnsi(utf8);
 }
 
+bool AllFinite(std::span<const double> xs, std::span<const double> ys)
+{
+    for (double v : xs)
+        if (!std::isfinite(v)) return false;
+    for (double v : ys)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 
 } // namespace
 
@@ -48,6 +61,7 @@ struct ConversionRun::Pass {
     COutFieldArray* fields = nullptr;
     PassSummary* summary = nullptr;
     KVStoSHP* shapes = nullptr;
+    std::unique_ptr<TargetCommit> target;  // set when the pass's shapefile is chosen
     std::string addError;        // first failure of AddPoint/AddLine or of a row
 };
 
@@ -115,6 +129,24 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         return summary_;
     }
 
+    // One writer per target: a second run (another window, the batch tool)
+    // on the same shapefile is refused before anything is touched. Under the
+    // lock, what a killed run left beside the target is cleaned up first.
+    for (Pass* p : {&lines, &points}) {
+        if (p->summary->shpPath.empty()) continue;
+        p->target = std::make_unique<TargetCommit>(p->folder, p->name);
+        std::string error;
+        if (!p->target->Lock(error)) {
+            ReportError(error);
+            return EndEarly(RunSummary::End::Failed);
+        }
+    }
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        p->target->CleanUp();
+        p->shpExists = FileExists(p->folder + p->name + ".shp");
+    }
+
     // Add or overwrite: adding to a shapefile of another kind is only done
     // by overwriting it, and only when the user agrees.
     lines.overwrite = points.overwrite = in.mode;
@@ -131,13 +163,25 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     };
     for (const Question& q : questions) {
         if (q.type == q.pass->expected || !q.pass->shpExists || in.mode != 0) continue;
-        if (!ui.AskYesNo(Ansi(q.text), Ansi("Внимание!"))) {
-            ui.EnableControls(true);
-            ui.ProgressShow(false);
-            summary_.end = RunSummary::End::Refused;
-            return summary_;
-        }
+        if (!ui.AskYesNo(Ansi(q.text), Ansi("Внимание!"))) return EndEarly(RunSummary::End::Refused);
         q.pass->overwrite = 1;
+    }
+
+    // Whatever can be known to fail is refused now, before any file of
+    // either target is written: a target file that cannot be replaced, and
+    // in add mode a shapefile whose files are already out of step.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        std::string error;
+        if (!p->target->CheckReplaceable(error)) {
+            ReportError(error);
+            return EndEarly(RunSummary::End::Failed);
+        }
+        if (!p->overwrite && !CheckTripleInStep(p->folder, p->name, error)) {
+            ReportError(Ansi("Shape файл " + p->summary->shpPath + " нельзя дополнить: ") + error +
+                        Ansi(".\nНичего не изменено."));
+            return EndEarly(RunSummary::End::Failed);
+        }
     }
 
     bool failed = false;
@@ -146,10 +190,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         // pass never starts, so nothing of the point shapefile is touched.
         if (p == &points && !ui.CanContinue()) break;
         const PassResult r = RunPass(*p);
-        if (r == PassResult::Abort) {
-            summary_.end = RunSummary::End::Failed;
-            return summary_;
-        }
+        if (r == PassResult::Abort) return EndEarly(ui.CanContinue() ? RunSummary::End::Failed : RunSummary::End::Stopped);
         failed = failed || r == PassResult::Failed;
     }
 
@@ -162,23 +203,33 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     return summary_;
 }
 
+RunSummary ConversionRun::EndEarly(RunSummary::End end)
+{
+    ui_->EnableControls(true);
+    ui_->ProgressShow(false);
+    summary_.end = end;
+    return summary_;
+}
+
 ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
 {
-    if (pass.summary->shpPath.empty()) return PassResult::Done;  // no shapefile chosen: skipped
+    if (!pass.target) return PassResult::Done;  // no shapefile chosen: skipped
     pass.summary->ran = true;
     RunUi& ui = *ui_;
+    TargetCommit& target = *pass.target;
     const unsigned flags = in_->encoding == 0 ? kTableDos : 0u;
     const std::string realTable = pass.folder + pass.name + ".dbf";
-    const std::string tempName = pass.name + "_TEMP";
+    // Everything of the pass is written under the run's hidden name beside
+    // the target and switched in place at the end (TargetCommit).
+    const std::string tempName = target.TempName();
     COutFieldArray& fields = *pass.fields;
 
-    // Ends the whole run before anything of this pass is written: the
-    // user's files stay as they were (an unsaved new table is discarded).
+    // Ends the whole run before anything of this pass is in place: the
+    // user's files stay as they were. A stop request ends it quietly.
     auto abort = [&](const std::string& message) {
         runTable.Close();
-        ui.EnableControls(true);
-        ui.ProgressShow(false);
-        if (!message.empty()) ReportError(message);
+        target.Discard();
+        if (!message.empty() && ui.CanContinue()) ReportError(message);
         return PassResult::Abort;
     };
 
@@ -186,25 +237,10 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     pass.shapes = shapes.get();
     runTable.OpenDBFfromPath(pass.folder);
 
-    if (pass.overwrite) {
-        // The old table is not deleted here: the new one is written under a
-        // temporary name and replaces it only when it is saved, so a failure
-        // on the way leaves the user's table as it was. What could never be
-        // replaced (a folder of that name) is refused now, before anything
-        // is written.
-        std::error_code ec;
-        const auto status = std::filesystem::symlink_status(realTable, ec);
-        if (std::filesystem::exists(status) && std::filesystem::is_directory(status))
-            return abort(Ansi("Не удалось удалить старую таблицу атрибутов " + realTable + "\n") +
-                         platform::FileErrorText(EISDIR));
-        if (!fields.CreateTable(runTable, pass.name, flags))
-            return abort(Ansi("Не удалось создать таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
-    } else {
-        if (!fields.CreateTable(runTable, tempName, flags))
-            return abort(Ansi("Не удалось создать временную таблицу атрибутов " + pass.folder + tempName +
-                              ".dbf\n") +
-                         runTable.GetLastError());
-        if (!fields.Loadtable(runTable))
+    if (!fields.CreateTable(runTable, tempName, flags))
+        return abort(Ansi("Не удалось создать таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
+    if (!pass.overwrite) {
+        if (!fields.Loadtable(runTable, &ui.CancelEvent()))
             return abort(Ansi("Не удалось перенести записи таблицы атрибутов " + realTable + "\n") +
                          runTable.GetLastError());
         kvsObjType type = pass.expected;
@@ -216,8 +252,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         } else if (pass.shpExists) {
             // The existing shapes cannot be carried over: nothing is written.
             runTable.Close();
-            ui.EnableControls(true);
-            if (in_->allSheets) ui.ProgressShow(false);
+            target.Discard();
             if (ui.CanContinue()) {
                 ++summary_.errors;
                 ui.Message(error, std::string(), false);
@@ -226,14 +261,15 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         }
     }
 
-    // Converting the objects; the shapefile is written after every sheet.
+    // Converting the objects; the new shapefile is completed after every
+    // sheet. A write that fails ends the pass: nothing of it is kept.
     bool ok = true;
+    std::string writeError;
     auto write = [&]() {
         std::string error;
-        if (WriteShapes(*shapes, pass.folder, pass.name, pass.expected, error)) return;
+        if (WriteShapes(*shapes, pass.folder, tempName, pass.expected, error)) return;
         ok = false;
-        ++summary_.errors;
-        if (ui.CanContinue()) ui.Message(error, std::string(), false);
+        writeError = error;
     };
     if (in_->allSheets) {
         for (const SheetEntry& sheet : in_->sheets) {
@@ -241,6 +277,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
             ConvertFile(pass, ObjectFilePath(in_->dbFolder, in_->kvsNumber, sheet.index));
             ui.ProgressShow(false);
             write();
+            if (!ok) break;
         }
         if (in_->sheets.empty()) write();
     } else {
@@ -252,39 +289,29 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     shapes.reset();
     pass.shapes = nullptr;
 
-    if (!pass.addError.empty()) {
-        ok = false;
-        ReportError(pass.addError);
-    }
+    auto failPass = [&](const std::string& message) {
+        runTable.Close();
+        target.Discard();
+        ReportError(message + Ansi("\nShape файл " + pass.summary->shpPath + " и его таблица атрибутов остались прежними."));
+        pass.summary->shapesAdded = pass.summary->rowsAdded = 0;
+        return PassResult::Failed;
+    };
+    if (!ok) return failPass(writeError);
+    if (!pass.addError.empty()) return failPass(pass.addError);
 
-    // The table: saved under its real name directly (overwrite), or as the
-    // temporary table that then replaces the real one (add). A table that
-    // could not be saved replaces nothing.
-    const bool saved = runTable.SaveChanges() != 0;
-    const std::string saveError = runTable.GetLastError();
+    // The table, then the switch of all four files. A stop request made
+    // during the pass still gets here: what was converted is kept.
+    if (runTable.SaveChanges() == 0)
+        return failPass(Ansi("Не удалось сохранить таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
     runTable.Close();
-    if (!saved) {
-        // The shapefile is already written; say plainly what the table is.
-        ReportError(Ansi("Не удалось сохранить таблицу атрибутов " +
-                         (pass.overwrite ? realTable : pass.folder + tempName + ".dbf") + "\n") +
-                    saveError +
-                    Ansi("\nShape файл " + pass.summary->shpPath + " записан, таблица атрибутов " + realTable +
-                         " осталась прежней."));
+    std::string error;
+    if (!target.Commit(error)) {
+        ReportError(error);
+        pass.summary->shapesAdded = pass.summary->rowsAdded = 0;
         return PassResult::Failed;
     }
-    if (!pass.overwrite) {
-        // Renamed, not copied: the real table is replaced in one step, and
-        // its code page file goes with it.
-        std::string error;
-        if (!CODBCTable::ReplaceTable(pass.folder, tempName, pass.name, error)) {
-            ReportError(Ansi("Не удалось заменить таблицу атрибутов " + realTable + " временной таблицей " +
-                             pass.folder + tempName + ".dbf (она сохранена)\n") +
-                        error);
-            return PassResult::Failed;
-        }
-    }
-    pass.summary->completed = ok;
-    return ok ? PassResult::Done : PassResult::Failed;
+    pass.summary->completed = true;
+    return PassResult::Done;
 }
 
 void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
@@ -298,15 +325,25 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
         ui.ProgressShow(true);
         int shown = 0;
         const bool pointPass = pass.kind == ShapeKind::Points;
+        std::uint64_t offset = reader_.position();  // of the object read next
         while (ui.CanContinue() && reader_.next(object_)) {
             ++summary_.objectsRead;
+            const std::uint64_t objectOffset = offset;
+            offset = reader_.position();
             colour_ = palette_.Colour(object_.colour);
             const auto xs = reader_.xs();
             const auto ys = reader_.ys();
             KVStoSHP* shapes = pass.shapes;
             int id = -1;
             bool taken = false;
-            if (pointPass && object_.pointCount == 1) {
+            const bool ours = pointPass ? object_.pointCount == 1 : object_.pointCount != 1;
+            if (ours && !AllFinite(xs, ys)) {
+                // A coordinate that is not a number (or infinite) would make
+                // the shape and the file's extent meaningless: skipped.
+                ++summary_.warnings;
+                ui.Warning(Ansi("Файл объектов " + path + ": объект со смещением " + std::to_string(objectOffset) +
+                                " имеет недопустимые координаты (не число или бесконечность) и пропущен"));
+            } else if (pointPass && object_.pointCount == 1) {
                 pointRecord.xy = XY(xs[0], ys[0]);
                 OnWriteShape(*shapes);
                 id = pointRecord.id;

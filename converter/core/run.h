@@ -136,7 +136,8 @@ protected:
     // vertex count is not 1, otherwise AddPoint with pointRecord.
     virtual void OnWriteShape(KVStoSHP& shapes);
     // WriteToSHP of the pass's shapes; a hook so that tests can watch every
-    // call.
+    // call. `name` is the hidden name the pass writes under until its files
+    // are switched into place at its end.
     virtual bool WriteShapes(KVStoSHP& shapes, const std::string& folder, const std::string& name,
                              kvsObjType type, std::string& error);
 
@@ -151,6 +152,7 @@ private:
         Abort,   // could not start: the run ends at once, nothing of the pass written
     };
     PassResult RunPass(Pass& pass);
+    RunSummary EndEarly(RunSummary::End end);  // enables the controls, hides the progress bar
     void ConvertFile(Pass& pass, const std::string& path);
     void ReportError(const std::string& text);  // stop icon, caption "Ошибка"
 

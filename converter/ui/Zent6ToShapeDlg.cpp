@@ -26,6 +26,7 @@
 #include <QRadioButton>
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 using namespace zent6;
@@ -508,7 +509,25 @@ void CZent6ToShapeDlg::ProcessExecute()
         EnableAll(false);
         inputs = TakeRunInputs();
     });
-    lastSummary = run.Execute(inputs, pointFields, lineFields, ui);
+    // Nothing may leave the worker thread as an exception (it would end the
+    // program): the run's files are whole whatever happened, so a report
+    // and a usable window are what is left to do.
+    try {
+        lastSummary = run.Execute(inputs, pointFields, lineFields, ui);
+    } catch (const std::exception& e) {
+        ui.Message(platform::Utf8ToAnsi(std::string("Внутренняя ошибка: ") + e.what() +
+                                        "\nФайлы Shape остались прежними."),
+                   platform::Utf8ToAnsi("Ошибка"), true);
+        lastSummary.end = RunSummary::End::Failed;
+        ui.EnableControls(true);
+        ui.ProgressShow(false);
+    } catch (...) {
+        ui.Message(platform::Utf8ToAnsi("Внутренняя ошибка.\nФайлы Shape остались прежними."),
+                   platform::Utf8ToAnsi("Ошибка"), true);
+        lastSummary.end = RunSummary::End::Failed;
+        ui.EnableControls(true);
+        ui.ProgressShow(false);
+    }
     --runningJobs_;
 }
 

@@ -203,6 +203,7 @@ TEST(Zent6Convert, RefusalsAndUsageErrors)
         std::string err;  // part of standard error
     };
     const std::string p = d.out + "/p.shp";
+    std::filesystem::create_symlink("loop", d.out + "/loop");
     const Case cases[] = {
         {{"--db", d.dir.folder(), "--list"}, 1, "Выбранная БД не является БД ЗЕНТ 6"},
         {{"--db", d.db, "--kvs", "5", "--points", p, "--palette", d.palette}, 1, "КВС 5 отсутствует в БД"},
@@ -215,7 +216,19 @@ TEST(Zent6Convert, RefusalsAndUsageErrors)
         {{"--db", d.db, "--kvs", "12", "--points", p, "--lines", p, "--palette", d.palette},
          1,
          "Выбран один и тот же Shape в качестве точечного и линейного"},
-        {{"--db", d.db, "--kvs", "12", "--points", d.out + "/no/p.shp", "--palette", d.palette}, 1, "не существует"},
+        {{"--db", d.db, "--kvs", "12", "--points", d.out + "/no/p.shp", "--palette", d.palette},
+         1,
+         "Папка для Shape файла недоступна: " + d.out + "/no/: папка или файл не найдены"},
+        // Folders that cannot be examined are refused with the system's
+        // reason, never with a crash.
+        {{"--db", d.db, "--kvs", "12", "--lines", d.out + "/loop/p.shp", "--palette", d.palette},
+         1,
+         "циклическая ссылка"},
+        {{"--db", d.db, "--kvs", "12", "--points", d.out + "/" + std::string(300, 'a') + "/p.shp", "--palette",
+          d.palette},
+         1,
+         "слишком длинное имя"},
+        {{"--db", d.db, "--all", "--out-dir", d.out + "/loop/x", "--palette", d.palette}, 1, "циклическая ссылка"},
         {{"--db", d.db, "--kvs", "12"}, 2, "usage: zent6-convert"},
         {{"--db", d.db, "--kvs", "12", "--points", d.out + "/p.txt"}, 2, "NAME.shp"},
     };

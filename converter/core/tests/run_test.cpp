@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "platform/event.h"
 #include "run_fixture.h"
@@ -71,6 +72,8 @@ public:
     std::vector<std::vector<XY>> linesAdded;  // vertex lists as AddLine received them
     std::vector<int> ids;
     std::vector<int> shapesOnDiskAfterWrite;
+    std::string watchTarget;               // a file whose presence is noted at every write
+    std::vector<bool> targetOnDiskAtWrite;
 
 protected:
     void OnWriteShape(KVStoSHP& shapes) override
@@ -86,7 +89,10 @@ protected:
                      std::string& error) override
     {
         const bool ok = ConversionRun::WriteShapes(shapes, folder, name, type, error);
-        shapesOnDiskAfterWrite.push_back(static_cast<int>(run_fixture::ReadShapes(folder + name).size()));
+        // The pass writes under a hidden name until its end ("name" has dots
+        // of its own, so the extension is given).
+        shapesOnDiskAfterWrite.push_back(static_cast<int>(run_fixture::ReadShapes(folder + name + ".shp").size()));
+        if (!watchTarget.empty()) targetOnDiskAtWrite.push_back(std::filesystem::exists(watchTarget));
         return ok;
     }
 };
@@ -365,9 +371,13 @@ TEST(ConversionRun, AllSheetsWritesTheShapefileAfterEverySheet)
     f.ChooseFields();
     TestUi ui;
     WatchedRun run;
+    run.watchTarget = f.out + "p.shp";
     RunSummary s = f.Run(run, ui);
     EXPECT_EQ(s.end, RunSummary::End::Done);
     EXPECT_EQ(run.shapesOnDiskAfterWrite, (std::vector<int>{1, 3, 4}));
+    // The target itself appears only when the pass is complete.
+    EXPECT_EQ(run.targetOnDiskAtWrite, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 4u);
     EXPECT_EQ(s.filesRead, 3);
     EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866).size(), 4u);
 }
@@ -457,16 +467,18 @@ TEST(ConversionRun, TableFailuresAreReportedAndLeaveTheExistingFilesIntact)
         RunSummary s = f.Run(run, ui);
         EXPECT_EQ(s.end, RunSummary::End::Failed);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_NE(ui.boxes[0].text.find("Не удалось перенести записи таблицы атрибутов " + f.out + "p.dbf"),
+        EXPECT_NE(ui.boxes[0].text.find("Shape файл " + f.out + "p.shp нельзя дополнить: таблица атрибутов " + f.out +
+                                        "p.dbf повреждена"),
                   std::string::npos)
             << ui.boxes[0].text;
+        EXPECT_NE(ui.boxes[0].text.find("Ничего не изменено."), std::string::npos);
         EXPECT_TRUE(ui.boxes[0].stopIcon);
         EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
         EXPECT_EQ(Bytes(f.out + "p.dbf"), std::string(40, '\x03'));
         EXPECT_EQ(Bytes(f.out + "p.shp"), shp);
         EXPECT_FALSE(std::filesystem::exists(f.out + "p_TEMP.dbf"));
     }
-    {   // the folder of the shapefile is gone: the table cannot be created
+    {   // the folder of the shapefile is gone: nothing can be written there
         Fixture f;
         f.Database({{0, {MakePoint(1, 1)}}});
         f.in.pointPath = f.out + "gone/p.shp";
@@ -476,12 +488,13 @@ TEST(ConversionRun, TableFailuresAreReportedAndLeaveTheExistingFilesIntact)
         RunSummary s = f.Run(run, ui);
         EXPECT_EQ(s.end, RunSummary::End::Failed);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_NE(ui.boxes[0].text.find("Не удалось создать таблицу атрибутов " + f.out + "gone/p.dbf"),
+        EXPECT_NE(ui.boxes[0].text.find("Shape файла " + f.out + "gone/p.shp: папка " + f.out +
+                                        "gone/ недоступна: папка или файл не найдены"),
                   std::string::npos)
             << ui.boxes[0].text;
         EXPECT_EQ(ui.boxes[0].caption, "Ошибка");
     }
-    {   // the old table cannot be deleted (it is a folder with content)
+    {   // the old table cannot be replaced (it is a folder with content)
         Fixture f;
         f.Database({{0, {MakePoint(1, 1)}}});
         f.in.pointPath = f.out + "p.shp";
@@ -492,7 +505,7 @@ TEST(ConversionRun, TableFailuresAreReportedAndLeaveTheExistingFilesIntact)
         RunSummary s = f.Run(run, ui);
         EXPECT_EQ(s.end, RunSummary::End::Failed);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_NE(ui.boxes[0].text.find("Не удалось удалить старую таблицу атрибутов " + f.out + "p.dbf"),
+        EXPECT_NE(ui.boxes[0].text.find("Файл " + f.out + "p.dbf нельзя заменить: на месте файла стоит папка"),
                   std::string::npos)
             << ui.boxes[0].text;
         EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
@@ -545,55 +558,40 @@ TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError
     RunSummary s = f.Run(run, ui);
     EXPECT_EQ(s.end, RunSummary::End::Failed);
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_FALSE(ui.boxes[0].stopIcon);  // the component's text in a plain box
-    EXPECT_EQ(ui.boxes[0].caption, "");
-    EXPECT_FALSE(ui.boxes[0].text.empty());
+    EXPECT_TRUE(ui.boxes[0].stopIcon);  // refused by the check before anything is written
+    EXPECT_EQ(ui.boxes[0].caption, "Ошибка");
+    EXPECT_NE(ui.boxes[0].text.find("длина в заголовке " + f.out + "l.shp"), std::string::npos) << ui.boxes[0].text;
     EXPECT_EQ(Bytes(f.out + "l.dbf"), dbf);
     EXPECT_EQ(Bytes(f.out + "p.shp"), points);  // the point pass did not run
     EXPECT_FALSE(std::filesystem::exists(f.out + "l_TEMP.dbf"));
     EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
 }
 
-// A table that cannot be saved replaces nothing: in add mode the temporary
-// table never reaches the real name, in overwrite mode the old table stays
-// until the new one is saved over it.
-TEST(ConversionRun, ATableThatCannotBeSavedReplacesNothing)
+// A table that cannot be saved replaces nothing, and the run keeps no name
+// a user may own: an unrelated "p_TEMP" table beside the target survives
+// add mode untouched.
+TEST(ConversionRun, TheRunsOwnFilesNeverTouchTheUsersOthers)
 {
-    struct Case {
-        const char* what;
-        int mode;
-        const char* blocker;   // made a folder (with content) to make saving fail
-        const char* expected;  // in the message
-    };
-    const Case cases[] = {
-        {"add: the temporary table's name is taken", 0, "p_TEMP.dbf", "p_TEMP.dbf"},
-        {"overwrite: the code page file cannot be written", 1, "p.cpg", "осталась прежней"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Fixture f;
-        f.Database({{0, {MakePoint(1, 1)}}});
-        f.in.pointPath = f.out + "p.shp";
-        f.ChooseFields();
-        {
-            TestUi ui;
-            WatchedRun run;
-            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
-        }
-        const std::string dbf = Bytes(f.out + "p.dbf");
-        ASSERT_FALSE(dbf.empty());
-        std::filesystem::remove(f.out + c.blocker);
-        std::filesystem::create_directories(f.out + c.blocker + "/x");
-        f.in.mode = c.mode;
-        f.ChooseFields();
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1)}}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    {
         TestUi ui;
         WatchedRun run;
-        RunSummary s = f.Run(run, ui);
-        EXPECT_EQ(s.end, RunSummary::End::Failed);
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_TRUE(ui.boxes[0].stopIcon);
-        EXPECT_NE(ui.boxes[0].text.find(c.expected), std::string::npos) << ui.boxes[0].text;
-        EXPECT_EQ(Bytes(f.out + "p.dbf"), dbf);
-        EXPECT_EQ(ui.enables, (std::vector<bool>{false, true}));
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
     }
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) f.dir.write(std::string("out/p_TEMP") + ext, "user's own");
+    f.in.mode = 0;
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 2u);
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866).size(), 2u);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) EXPECT_EQ(Bytes(f.out + "p_TEMP" + ext), "user's own");
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(f.out)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"p.cpg", "p.dbf", "p.shp", "p.shx", "p_TEMP.cpg", "p_TEMP.dbf",
+                                            "p_TEMP.shp", "p_TEMP.shx"}));
 }

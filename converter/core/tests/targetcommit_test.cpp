@@ -1,0 +1,226 @@
+#include "converter/core/targetcommit.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "platform/codepage.h"
+#include "temp_dir.h"
+
+using zent6::TargetCommit;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string Utf8(const std::string& ansi) { return platform::AnsiToUtf8(ansi); }
+
+// The four new files of a run, each holding `text` + its extension.
+void WriteNew(const zent_test::TempDir& dir, const TargetCommit& t, const std::string& text)
+{
+    for (const std::string& ext : TargetCommit::Extensions()) dir.write(t.TempName() + ext, text + ext);
+}
+
+void WriteOld(const zent_test::TempDir& dir, const std::string& name, const std::string& text)
+{
+    for (const std::string& ext : TargetCommit::Extensions()) dir.write(name + ext, text + ext);
+}
+
+} // namespace
+
+TEST(TargetCommit, OneWriterPerTargetAndTheRefusalNamesTheFile)
+{
+    zent_test::TempDir dir;
+    std::string error;
+    auto first = std::make_unique<TargetCommit>(dir.folder(), "roads");
+    ASSERT_TRUE(first->Lock(error)) << error;
+    {
+        TargetCommit second(dir.folder(), "roads");
+        EXPECT_FALSE(second.Lock(error));
+        EXPECT_NE(Utf8(error).find(dir.folder() + "roads.shp"), std::string::npos) << Utf8(error);
+        EXPECT_NE(Utf8(error).find("другой запуск конвертации"), std::string::npos) << Utf8(error);
+        TargetCommit other(dir.folder(), "rivers");  // another target is free
+        EXPECT_TRUE(other.Lock(error)) << error;
+    }
+    first.reset();
+    TargetCommit third(dir.folder(), "roads");
+    EXPECT_TRUE(third.Lock(error)) << error;
+}
+
+TEST(TargetCommit, CommitReplacesEveryFileAndLeavesNothingBehind)
+{
+    zent_test::TempDir dir;
+    WriteOld(dir, "roads", "old");
+    dir.write("roads.qix", "index of the old shapes");
+    ::chmod(dir.file("roads.dbf").c_str(), 0640);
+    ::chmod(dir.file("roads.shp").c_str(), 0604);
+    const std::set<std::string> before = Entries(dir.folder());
+    {
+        TargetCommit t(dir.folder(), "roads");
+        std::string error;
+        ASSERT_TRUE(t.Lock(error));
+        WriteNew(dir, t, "new");
+        // Nothing of the target changes before the commit.
+        for (const std::string& ext : TargetCommit::Extensions()) EXPECT_EQ(dir.read("roads" + ext), "old" + ext);
+        ASSERT_TRUE(t.Commit(error)) << Utf8(error);
+    }
+    for (const std::string& ext : TargetCommit::Extensions()) EXPECT_EQ(dir.read("roads" + ext), "new" + ext);
+    struct stat st {};
+    ::stat(dir.file("roads.dbf").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ::stat(dir.file("roads.shp").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    std::set<std::string> after = before;
+    after.erase("roads.qix");
+    EXPECT_EQ(Entries(dir.folder()), after);
+}
+
+TEST(TargetCommit, DiscardKeepsTheOldFiles)
+{
+    zent_test::TempDir dir;
+    WriteOld(dir, "roads", "old");
+    const std::set<std::string> before = Entries(dir.folder());
+    {
+        TargetCommit t(dir.folder(), "roads");
+        std::string error;
+        ASSERT_TRUE(t.Lock(error));
+        WriteNew(dir, t, "new");
+        dir.write("." + t.TempName() + ".dbf.77.0.tmp", "a component's own temporary file");
+    }  // destroyed without a commit
+    EXPECT_EQ(Entries(dir.folder()), before);
+    for (const std::string& ext : TargetCommit::Extensions()) EXPECT_EQ(dir.read("roads" + ext), "old" + ext);
+}
+
+// A symbolic link is written through: its real file gets the new content,
+// the link stays a link.
+TEST(TargetCommit, ALinkedTargetIsWrittenThrough)
+{
+    zent_test::TempDir dir;
+    fs::create_directories(dir.folder() + "real");
+    fs::create_directories(dir.folder() + "work");
+    WriteOld(dir, "real/data", "old");
+    for (const std::string& ext : TargetCommit::Extensions())
+        fs::create_symlink("../real/data" + ext, dir.folder() + "work/roads" + ext);
+    TargetCommit t(dir.folder() + "work", "roads");
+    std::string error;
+    ASSERT_TRUE(t.Lock(error));
+    ASSERT_TRUE(t.CheckReplaceable(error)) << Utf8(error);
+    for (const std::string& ext : TargetCommit::Extensions()) dir.write("work/" + t.TempName() + ext, "new" + ext);
+    ASSERT_TRUE(t.Commit(error)) << Utf8(error);
+    for (const std::string& ext : TargetCommit::Extensions()) {
+        EXPECT_TRUE(fs::is_symlink(dir.folder() + "work/roads" + ext)) << ext;
+        EXPECT_EQ(dir.read("real/data" + ext), "new" + ext);
+    }
+    EXPECT_EQ(Entries(dir.folder() + "real"), (std::set<std::string>{"data.cpg", "data.dbf", "data.shp", "data.shx"}));
+}
+
+TEST(TargetCommit, WhatCannotBeReplacedIsRefusedBeforehand)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const zent_test::TempDir&)> make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"read-only table",
+         [](const zent_test::TempDir& d) {
+             d.write("roads.dbf", "x");
+             ::chmod(d.file("roads.dbf").c_str(), 0444);
+         },
+         "только для чтения"},
+        {"a pipe in place of the index", [](const zent_test::TempDir& d) { ::mkfifo(d.file("roads.shx").c_str(), 0644); },
+         "не обычный файл"},
+        {"a folder in place of the code page file",
+         [](const zent_test::TempDir& d) { fs::create_directories(d.folder() + "roads.cpg/x"); },
+         "на месте файла стоит папка"},
+        {"a link that loops",
+         [](const zent_test::TempDir& d) {
+             fs::create_symlink("a.shp", d.folder() + "roads.shp");
+             fs::create_symlink("roads.shp", d.folder() + "a.shp");
+         },
+         "циклическая ссылка"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir dir;
+        c.make(dir);
+        TargetCommit t(dir.folder(), "roads");
+        std::string error;
+        ASSERT_TRUE(t.Lock(error));
+        EXPECT_FALSE(t.CheckReplaceable(error));
+        EXPECT_NE(Utf8(error).find(c.expected), std::string::npos) << Utf8(error);
+        EXPECT_NE(Utf8(error).find(dir.folder() + "roads."), std::string::npos) << Utf8(error);
+    }
+}
+
+// A rename that fails in the middle of the switch puts back what was
+// already switched: the target stays its old files.
+TEST(TargetCommit, AFailedSwitchPutsTheOldFilesBack)
+{
+    zent_test::TempDir dir;
+    WriteOld(dir, "roads", "old");
+    fs::remove(dir.folder() + "roads.shp");
+    TargetCommit t(dir.folder(), "roads");
+    std::string error;
+    ASSERT_TRUE(t.Lock(error));
+    WriteNew(dir, t, "new");
+    fs::create_directories(dir.folder() + "roads.shp/x");  // the last rename (".shp") cannot succeed
+    EXPECT_FALSE(t.Commit(error));
+    EXPECT_NE(Utf8(error).find("roads.shp"), std::string::npos) << Utf8(error);
+    for (const char* ext : {".cpg", ".dbf", ".shx"}) EXPECT_EQ(dir.read(std::string("roads") + ext), std::string("old") + ext);
+    EXPECT_EQ(Entries(dir.folder()), (std::set<std::string>{".roads.zent6-lock", "roads.cpg", "roads.dbf", "roads.shp",
+                                                            "roads.shx"}));
+}
+
+// What a killed run leaves is recognised by the next run on the target: an
+// unfinished switch is completed, hidden files are removed, files of the
+// user that merely look alike are left alone.
+TEST(TargetCommit, TheNextRunCleansUpAfterAKilledOne)
+{
+    zent_test::TempDir dir;
+    WriteOld(dir, "roads", "old");
+    const char* users[] = {"roads_TEMP.dbf", "roads_TEMP.cpg", ".roads.zent6-notes.txt", ".roads.zent6-12-xyz.shp",
+                           ".rivers.zent6-123-0123456789abcdef.shp"};
+    for (const char* u : users) dir.write(u, "user");
+    const char* leftovers[] = {".roads.zent6-4242-0123456789abcdef.shp", ".roads.zent6-4242-0123456789abcdef.dbf",
+                               "..roads.zent6-4242-0123456789abcdef.shp.4242.0.tmp",
+                               ".roads.zent6-4242-0123456789abcdef.cpg.tmp"};
+    for (const char* l : leftovers) dir.write(l, "left");
+    // A switch recorded in the journal, killed after its first rename.
+    const std::string run = ".roads.zent6-777-00000000000000ff";
+    std::string journal("zent6-commit 1");
+    journal.push_back('\0');
+    for (const char* ext : {".dbf", ".shp"}) {
+        dir.write(run + ext, std::string("new") + ext);
+        for (const std::string& f : {dir.folder() + run + ext, dir.folder() + "roads" + ext, std::string()}) {
+            journal += f;
+            journal.push_back('\0');
+        }
+    }
+    journal += "end";
+    journal.push_back('\0');
+    dir.write(".roads.zent6-commit", journal);
+    fs::rename(dir.folder() + run + ".dbf", dir.folder() + "roads.dbf");
+
+    TargetCommit t(dir.folder(), "roads");
+    std::string error;
+    ASSERT_TRUE(t.Lock(error));
+    t.CleanUp();
+    EXPECT_EQ(dir.read("roads.dbf"), "new.dbf");
+    EXPECT_EQ(dir.read("roads.shp"), "new.shp");
+    EXPECT_EQ(dir.read("roads.shx"), "old.shx");
+    std::set<std::string> expected{".roads.zent6-lock", "roads.cpg", "roads.dbf", "roads.shp", "roads.shx"};
+    for (const char* u : users) expected.insert(u);
+    EXPECT_EQ(Entries(dir.folder()), expected);
+}
