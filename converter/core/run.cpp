@@ -229,7 +229,9 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     auto abort = [&](const std::string& message) {
         runTable.Close();
         target.Discard();
-        if (!message.empty() && ui.CanContinue()) ReportError(message);
+        if (!message.empty() && ui.CanContinue())
+            ReportError(message + Ansi("\nShape файл " + pass.summary->shpPath +
+                                       " и его таблица атрибутов остались прежними."));
         return PassResult::Abort;
     };
 

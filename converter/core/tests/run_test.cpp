@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
+#include <limits>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 
 #include "platform/event.h"
+#include "platform/writefault.h"
 #include "run_fixture.h"
 #include "temp_dir.h"
 
@@ -594,4 +598,221 @@ TEST(ConversionRun, TheRunsOwnFilesNeverTouchTheUsersOthers)
     for (const auto& e : std::filesystem::directory_iterator(f.out)) names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"p.cpg", "p.dbf", "p.shp", "p.shx", "p_TEMP.cpg", "p_TEMP.dbf",
                                             "p_TEMP.shp", "p_TEMP.shx"}));
+}
+
+namespace {
+
+std::map<std::string, std::string> TripleBytes(const std::string& base)
+{
+    std::map<std::string, std::string> bytes;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
+        if (std::filesystem::exists(base + ext)) bytes[ext] = Bytes(base + ext);
+    return bytes;
+}
+
+std::set<std::string> Hidden(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string()[0] == '.') names.insert(e.path().filename().string());
+    return names;
+}
+
+// Counts the writes of the table and shape writers; fails the Nth with ENOSPC.
+struct DiskFullAt {
+    int failAt;  // 0: never
+    int writes = 0;
+    explicit DiskFullAt(int n) : failAt(n)
+    {
+        platform::SetWriteFault([this]() { return ++writes == failAt ? ENOSPC : 0; });
+    }
+    ~DiskFullAt() { platform::SetWriteFault(nullptr); }
+};
+
+} // namespace
+
+// A full disk at any write of a pass (the table's or the shapefile's) keeps
+// the target as it was, in both modes, and leaves no file behind.
+TEST(ConversionRun, ADiskFullAtAnyWriteKeepsTheOldFiles)
+{
+    for (int mode : {1, 0}) {
+        Fixture f;
+        std::vector<run_fixture::Object> objects;
+        for (int i = 0; i < 40; ++i) objects.push_back(i % 2 ? MakePoint(i, i, "", "точка") : MakeObject({{0, 0}, {i, i}}));
+        f.Database({{0, objects}, {1, objects}}, 2);
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        f.in.mode = mode;
+        const auto old = TripleBytes(f.out + "p");
+        int total = 0;
+        {   // how many writes a whole pass makes
+            std::filesystem::path copy = f.dir.folder() + "copy";
+            DiskFullAt counter(0);
+            Fixture g;
+            g.Database({{0, objects}, {1, objects}}, 2);
+            for (const auto& [ext, bytes] : old) g.dir.write("out/p" + ext, bytes);
+            g.in.mode = mode;
+            g.in.pointPath = g.out + "p.shp";
+            g.ChooseFields();
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(g.Run(run, ui).end, RunSummary::End::Done);
+            total = counter.writes;
+        }
+        ASSERT_GT(total, 3);
+        for (int n = 1; n <= total; ++n) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", write " + std::to_string(n) + " of " + std::to_string(total));
+            f.ChooseFields();
+            DiskFullAt full(n);
+            TestUi ui;
+            WatchedRun run;
+            RunSummary s = f.Run(run, ui);
+            EXPECT_EQ(s.end, RunSummary::End::Failed);
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_NE(ui.boxes[0].text.find("диск переполнен"), std::string::npos) << ui.boxes[0].text;
+            EXPECT_NE(ui.boxes[0].text.find("остались прежними"), std::string::npos) << ui.boxes[0].text;
+            EXPECT_FALSE(s.points.completed);
+            EXPECT_TRUE(TripleBytes(f.out + "p") == old);
+            EXPECT_TRUE(Hidden(f.out).empty());
+        }
+    }
+}
+
+// An existing shapefile whose files are out of step is not appended to: the
+// run says what is wrong and changes nothing.
+TEST(ConversionRun, AddModeRefusesATripleOutOfStep)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& base)> damage;
+        const char* expected;
+    };
+    auto resize = [](const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); };
+    const Case cases[] = {
+        {".dbf missing", [](const std::string& b) { std::filesystem::remove(b + ".dbf"); }, "нет таблицы атрибутов"},
+        {".dbf record count wrong",
+         [](const std::string& b) {
+             std::string d = Bytes(b + ".dbf");
+             d[4] = 7;
+             std::ofstream(b + ".dbf", std::ios::binary) << d;
+         },
+         "в заголовке 7 записей"},
+        {".dbf cut inside a row", [&](const std::string& b) { resize(b + ".dbf", std::filesystem::file_size(b + ".dbf") - 5); },
+         "повреждена"},
+        {"counts already different",
+         [](const std::string& b) {
+             // One row more, as a table of a run that lost its last shape.
+             DBFHandle h = DBFOpen((b + ".dbf").c_str(), "r+b");
+             DBFWriteIntegerAttribute(h, DBFGetRecordCount(h), 0, 99);
+             DBFClose(h);
+         },
+         "4 записей, а в Shape файле 3 объектов"},
+        {".shx one entry short",
+         [&](const std::string& b) {
+             std::string x = Bytes(b + ".shx");
+             x.resize(x.size() - 8);
+             const std::uint32_t words = static_cast<std::uint32_t>(x.size() / 2);
+             x[24] = static_cast<char>(words >> 24), x[25] = static_cast<char>(words >> 16);
+             x[26] = static_cast<char>(words >> 8), x[27] = static_cast<char>(words);
+             std::ofstream(b + ".shx", std::ios::binary) << x;
+         },
+         "не соответствует файлу"},
+        {".shp header shorter than the file",
+         [](const std::string& b) { std::ofstream(b + ".shp", std::ios::binary | std::ios::app) << std::string(28, 'x'); },
+         "длина в заголовке"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1), MakePoint(2, 2), MakePoint(3, 3)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        c.damage(f.out + "p");
+        const auto before = TripleBytes(f.out + "p");
+        f.in.mode = 0;
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find("Shape файл " + f.out + "p.shp нельзя дополнить"), std::string::npos);
+        EXPECT_NE(ui.boxes[0].text.find(c.expected), std::string::npos) << ui.boxes[0].text;
+        EXPECT_NE(ui.boxes[0].text.find("Ничего не изменено."), std::string::npos);
+        EXPECT_TRUE(TripleBytes(f.out + "p") == before);
+        EXPECT_TRUE(run.ids.empty());
+    }
+}
+
+TEST(ConversionRun, ObjectsWithCoordinatesThatAreNotNumbersAreSkippedWithAWarning)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    Fixture f;
+    f.Database({{0, {MakePoint(1, 1), MakePoint(nan, 2), MakeObject({{0, 0}, {inf, 1}}), MakeObject({{0, 0}, {5, 5}}),
+                     MakePoint(3, -inf)}}});
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_EQ(s.warnings, 3);
+    ASSERT_EQ(ui.warnings.size(), 3u);
+    const std::string file = ObjectFilePath(f.db, kKvs, 0);
+    EXPECT_NE(ui.warnings[0].find(file + ": объект со смещением " + std::to_string(2 * (143 + 16))), std::string::npos)
+        << ui.warnings[0];
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 1u);
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "l").size(), 1u);
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "l", 866).size(), 1u);
+    SHPHandle h = SHPOpen((f.out + "l").c_str(), "rb");
+    double lo[4], hi[4];
+    SHPGetInfo(h, nullptr, nullptr, lo, hi);
+    SHPClose(h);
+    EXPECT_EQ(lo[0], 0.0);
+    EXPECT_EQ(hi[0], 5.0);
+}
+
+// A stop request while the existing shapefile is read is a stop, not a
+// failure: nothing is written and no error is shown.
+TEST(ConversionRun, AStopWhileTheExistingShapesAreReadIsAStop)
+{
+    Fixture f;
+    std::vector<run_fixture::Object> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(MakePoint(i, i));
+    f.Database({{0, many}});
+    f.in.pointPath = f.out + "p.shp";
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    const auto before = TripleBytes(f.out + "p");
+    f.in.mode = 0;
+    f.ChooseFields();
+    struct StopWhileReading : TestUi {
+        void ProgressPos(int pos) override
+        {
+            TestUi::ProgressPos(pos);
+            if (shows == 0 && pos > 0) cancel.Set();  // no object file opened yet: the reading
+        }
+    } ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    EXPECT_EQ(s.end, RunSummary::End::Stopped);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(run.ids.empty());
+    EXPECT_TRUE(TripleBytes(f.out + "p") == before);
+    EXPECT_TRUE(Hidden(f.out).empty());
 }
