@@ -35,6 +35,31 @@ AppBarShell* g_installed = nullptr;
 
 AppBarShell::~AppBarShell() = default;
 
+quintptr AutohideBars::Get(unsigned edge) const
+{
+    return edge < 4 ? reinterpret_cast<quintptr>(bars_[edge].data()) : 0;
+}
+
+quintptr AutohideBars::Set(const APPBARDATA& d)
+{
+    if (d.uEdge >= 4 || !d.hWnd) return 0;
+    QPointer<QWidget>& slot = bars_[d.uEdge];
+    if (d.lParam) {
+        if (slot && slot != d.hWnd) return 0;  // one auto-hide bar per edge
+        slot = d.hWnd;
+        return 1;
+    }
+    if (slot != d.hWnd) return 0;
+    slot = nullptr;
+    return 1;
+}
+
+void AutohideBars::Forget(const QWidget* w)
+{
+    for (auto& b : bars_)
+        if (b == w) b = nullptr;
+}
+
 AppBarShell* SetAppBarShell(AppBarShell* shell)
 {
     std::lock_guard lock(g_mutex);
@@ -85,7 +110,7 @@ const ModelAppBarShell::Bar* ModelAppBarShell::FindBar(const QWidget* w) const
 
 QWidget* ModelAppBarShell::AutohideBar(unsigned edge) const
 {
-    return edge < 4 ? autohide_[edge].data() : nullptr;
+    return autohide_.At(edge);
 }
 
 // Bars registered earlier keep their place; a later one is fitted beside
@@ -128,8 +153,7 @@ quintptr ModelAppBarShell::Message(unsigned message, APPBARDATA& d)
         bars_.push_back(Bar{d.hWnd, d.uCallbackMessage, ABE_TOP, {}});
         return 1;
     case ABM_REMOVE: {
-        for (auto& a : autohide_)
-            if (a == d.hWnd) a = nullptr;
+        autohide_.Forget(d.hWnd);
         auto it = std::find_if(bars_.begin(), bars_.end(), [&](const Bar& b) { return b.window == d.hWnd; });
         if (it == bars_.end()) return 0;
         const bool reserved = !it->rect.IsEmpty();
@@ -164,19 +188,9 @@ quintptr ModelAppBarShell::Message(unsigned message, APPBARDATA& d)
     case ABM_WINDOWPOSCHANGED:
         return 1;
     case ABM_GETAUTOHIDEBAR:
-        return d.uEdge < 4 ? reinterpret_cast<quintptr>(autohide_[d.uEdge].data()) : 0;
-    case ABM_SETAUTOHIDEBAR: {
-        if (d.uEdge >= 4 || !d.hWnd) return 0;
-        QPointer<QWidget>& slot = autohide_[d.uEdge];
-        if (d.lParam) {
-            if (slot && slot != d.hWnd) return 0;  // one auto-hide bar per edge
-            slot = d.hWnd;
-            return 1;
-        }
-        if (slot != d.hWnd) return 0;
-        slot = nullptr;
-        return 1;
-    }
+        return autohide_.Get(d.uEdge);
+    case ABM_SETAUTOHIDEBAR:
+        return autohide_.Set(d);
     default:
         return 0;
     }

@@ -66,6 +66,19 @@ AppBarShell* SetAppBarShell(AppBarShell* shell);
 // when the application does not run on xcb.
 std::unique_ptr<AppBarShell> CreateX11AppBarShell();
 
+// The one auto-hiding bar of each edge, as every shell keeps it:
+// ABM_GETAUTOHIDEBAR, ABM_SETAUTOHIDEBAR and the forgetting at ABM_REMOVE.
+class AutohideBars {
+public:
+    quintptr Get(unsigned edge) const;
+    quintptr Set(const APPBARDATA& d);
+    void Forget(const QWidget* w);
+    QWidget* At(unsigned edge) const { return edge < 4 ? bars_[edge].data() : nullptr; }
+
+private:
+    QPointer<QWidget> bars_[4];
+};
+
 class ModelAppBarShell : public AppBarShell {
 public:
     struct Bar {
@@ -105,7 +118,7 @@ private:
     Bar* Find(const QWidget* w);
 
     std::vector<Bar> bars_;  // in registration order
-    QPointer<QWidget> autohide_[4];
+    AutohideBars autohide_;
     unsigned taskbarState_ = 0;
     bool reserves_ = true;
     std::vector<unsigned> calls_;

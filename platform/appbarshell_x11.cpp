@@ -34,6 +34,9 @@ public:
         strutPartial_ = Atom("_NET_WM_STRUT_PARTIAL");
         workArea_ = Atom("_NET_WORKAREA");
         currentDesktop_ = Atom("_NET_CURRENT_DESKTOP");
+        activeWindow_ = Atom("_NET_ACTIVE_WINDOW");
+        wmState_ = Atom("_NET_WM_STATE");
+        fullScreen_ = Atom("_NET_WM_STATE_FULLSCREEN");
         // The window manager announces work-area changes on the root window.
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -55,8 +58,7 @@ public:
             bars_.push_back(Bar{d.hWnd, d.uCallbackMessage});
             return 1;
         case ABM_REMOVE: {
-            for (auto& a : autohide_)
-                if (a == d.hWnd) a = nullptr;
+            autohide_.Forget(d.hWnd);
             auto it = std::find_if(bars_.begin(), bars_.end(), [&](const Bar& b) { return b.window == d.hWnd; });
             if (it == bars_.end()) return 0;
             bars_.erase(it);
@@ -81,19 +83,9 @@ public:
         case ABM_WINDOWPOSCHANGED:
             return 1;
         case ABM_GETAUTOHIDEBAR:
-            return d.uEdge < 4 ? reinterpret_cast<quintptr>(autohide_[d.uEdge].data()) : 0;
-        case ABM_SETAUTOHIDEBAR: {
-            if (d.uEdge >= 4 || !d.hWnd) return 0;
-            QPointer<QWidget>& slot = autohide_[d.uEdge];
-            if (d.lParam) {
-                if (slot && slot != d.hWnd) return 0;
-                slot = d.hWnd;
-                return 1;
-            }
-            if (slot != d.hWnd) return 0;
-            slot = nullptr;
-            return 1;
-        }
+            return autohide_.Get(d.uEdge);
+        case ABM_SETAUTOHIDEBAR:
+            return autohide_.Set(d);
         default:
             return 0;
         }
@@ -105,9 +97,21 @@ public:
         auto* ev = static_cast<xcb_generic_event_t*>(message);
         if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
         auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-        if (p->window == root_ && p->atom == workArea_)
-            for (const Bar& b : bars_)
-                if (b.window) PostMessage(b.window.data(), b.callback, ABN_POSCHANGED, 0);
+        if (p->window != root_) return false;
+        if (p->atom == workArea_) Broadcast(ABN_POSCHANGED, 0);
+        // A full-screen application is the active window with the
+        // full-screen state; the bars step back while it is active.
+        if (p->atom == activeWindow_ && !bars_.empty()) {
+            const std::vector<uint32_t> active = Values(root_, activeWindow_, XCB_ATOM_WINDOW, 1);
+            bool full = false;
+            if (!active.empty() && active[0] != 0 && !IsBar(active[0]))
+                for (uint32_t a : Values(active[0], wmState_, XCB_ATOM_ATOM, 32))
+                    if (a == fullScreen_) full = true;
+            if (full != fullScreenOpen_) {
+                fullScreenOpen_ = full;
+                Broadcast(ABN_FULLSCREENAPP, full ? 1 : 0);
+            }
+        }
         return false;
     }
 
@@ -124,6 +128,21 @@ private:
         return nullptr;
     }
 
+    void Broadcast(unsigned notification, qintptr param)
+    {
+        for (const Bar& b : bars_)
+            if (b.window) PostMessage(b.window.data(), b.callback, notification, param);
+    }
+
+    bool IsBar(xcb_window_t w) const
+    {
+        for (const Bar& b : bars_)
+            if (b.window && b.window->testAttribute(Qt::WA_WState_Created) &&
+                static_cast<xcb_window_t>(b.window->winId()) == w)
+                return true;
+        return false;
+    }
+
     static xcb_window_t Window(QWidget* w) { return static_cast<xcb_window_t>(w->winId()); }
 
     xcb_atom_t Atom(const char* name)
@@ -138,8 +157,14 @@ private:
     // CARDINAL values of a property, or an empty list.
     std::vector<uint32_t> Cardinals(xcb_window_t w, xcb_atom_t prop, uint32_t max)
     {
+        return Values(w, prop, XCB_ATOM_CARDINAL, max);
+    }
+
+    // 32-bit values of a property of the given type, or an empty list.
+    std::vector<uint32_t> Values(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type, uint32_t max)
+    {
         std::vector<uint32_t> out;
-        xcb_get_property_cookie_t ck = xcb_get_property(c_, 0, w, prop, XCB_ATOM_CARDINAL, 0, max);
+        xcb_get_property_cookie_t ck = xcb_get_property(c_, 0, w, prop, type, 0, max);
         xcb_get_property_reply_t* r = xcb_get_property_reply(c_, ck, nullptr);
         if (r && r->format == 32) {
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
@@ -226,9 +251,10 @@ private:
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t type_ = 0, typeDock_ = 0, typeNormal_ = 0, strut_ = 0, strutPartial_ = 0, workArea_ = 0,
-               currentDesktop_ = 0;
+               currentDesktop_ = 0, activeWindow_ = 0, wmState_ = 0, fullScreen_ = 0;
+    bool fullScreenOpen_ = false;
     std::vector<Bar> bars_;
-    QPointer<QWidget> autohide_[4];
+    AutohideBars autohide_;
 };
 
 } // namespace

@@ -95,14 +95,14 @@ void CNotifyIcon::StoreTip(const QString& text)
     hasTip = true;
 }
 
-bool CNotifyIcon::Add(const QIcon* ic, const QString& tipText)
+// The record for the shell: window, identifier, and the icon and the tip
+// when given (the tip is also kept).
+platform::NOTIFYICONDATA CNotifyIcon::Record(unsigned flags, const QIcon* ic, const QString& tipText)
 {
-    if (!window) return false;
     platform::NOTIFYICONDATA d;
     d.hWnd = window.data();
     d.uID = id;
-    d.uCallbackMessage = callbackMessage;
-    d.uFlags = platform::NIF_MESSAGE;
+    d.uFlags = flags;
     if (ic) {
         d.uFlags |= platform::NIF_ICON;
         d.hIcon = *ic;
@@ -112,18 +112,33 @@ bool CNotifyIcon::Add(const QIcon* ic, const QString& tipText)
         d.szTip = tipText.left(kShownTipChars);
         StoreTip(tipText);
     }
-    added = platform::CurrentNotifyIconShell().Notify(platform::NIM_ADD, d);
-    return added;
+    return d;
 }
 
-bool CNotifyIcon::Add(platform::ResourceModule module, const platform::ResName& iconName, const QString& tipText)
+bool CNotifyIcon::LoadIconResource(platform::ResourceModule module, const platform::ResName& iconName)
 {
+    // The old icon goes first, whether or not the new one loads.
     hasIcon = false;
     icon = QIcon();
     QIcon loaded;
     if (!platform::LoadIcon(module, iconName, &loaded)) return false;
     icon = loaded;
     hasIcon = true;
+    return true;
+}
+
+bool CNotifyIcon::Add(const QIcon* ic, const QString& tipText)
+{
+    if (!window) return false;
+    platform::NOTIFYICONDATA d = Record(platform::NIF_MESSAGE, ic, tipText);
+    d.uCallbackMessage = callbackMessage;
+    added = platform::CurrentNotifyIconShell().Notify(platform::NIM_ADD, d);
+    return added;
+}
+
+bool CNotifyIcon::Add(platform::ResourceModule module, const platform::ResName& iconName, const QString& tipText)
+{
+    if (!LoadIconResource(module, iconName)) return false;
     if (!tipText.isNull()) StoreTip(tipText);
     if (!window) return false;
     const QString useTip = tipText.isNull() && hasTip ? tip : tipText;
@@ -134,30 +149,13 @@ bool CNotifyIcon::Add(platform::ResourceModule module, const platform::ResName& 
 bool CNotifyIcon::ModifyIcon(const QIcon* ic, const QString& tipText)
 {
     if (!added) return Add(ic, tipText);
-    platform::NOTIFYICONDATA d;
-    d.hWnd = window.data();
-    d.uID = id;
-    if (ic) {
-        d.uFlags |= platform::NIF_ICON;
-        d.hIcon = *ic;
-    }
-    if (!tipText.isNull()) {
-        d.uFlags |= platform::NIF_TIP;
-        d.szTip = tipText.left(kShownTipChars);
-        StoreTip(tipText);
-    }
-    added = platform::CurrentNotifyIconShell().Notify(platform::NIM_MODIFY, d);
+    added = platform::CurrentNotifyIconShell().Notify(platform::NIM_MODIFY, Record(0, ic, tipText));
     return added;
 }
 
 bool CNotifyIcon::ModifyFrom(platform::ResourceModule module, const platform::ResName& iconName, const QString& tipText)
 {
-    hasIcon = false;
-    icon = QIcon();
-    QIcon loaded;
-    if (!platform::LoadIcon(module, iconName, &loaded)) return false;
-    icon = loaded;
-    hasIcon = true;
+    if (!LoadIconResource(module, iconName)) return false;
     QString useTip = tipText;
     if (!tipText.isNull())
         StoreTip(tipText);
@@ -217,10 +215,7 @@ void CNotifyIcon::SetMenu(platform::ResourceModule module, unsigned menuId)
 
 bool CNotifyIcon::Remove()
 {
-    platform::NOTIFYICONDATA d;
-    d.hWnd = window.data();
-    d.uID = id;
-    const bool removed = platform::CurrentNotifyIconShell().Notify(platform::NIM_DELETE, d);
+    const bool removed = platform::CurrentNotifyIconShell().Notify(platform::NIM_DELETE, Record(0, nullptr, QString()));
     // An icon that was not there stays "not added".
     added = added && !removed;
     return removed;

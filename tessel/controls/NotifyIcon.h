@@ -15,6 +15,7 @@
 // Mouse actions arrive at the window as the callback message: a
 // platform::MessageEvent with wParam the icon's identifier and lParam the
 // mouse message (platform::WM_LBUTTONUP, ...).
+#include "platform/notifyshell.h"
 #include "platform/resmodule.h"
 #include "platform/uiresources.h"
 
@@ -105,6 +106,8 @@ private:
     bool ModifyIcon(const QIcon* icon, const QString& tip);
     bool ModifyFrom(platform::ResourceModule module, const platform::ResName& iconName, const QString& tip);
     void StoreTip(const QString& text);
+    platform::NOTIFYICONDATA Record(unsigned flags, const QIcon* icon, const QString& tip);
+    bool LoadIconResource(platform::ResourceModule module, const platform::ResName& iconName);
 
     QPointer<QObject> dispatcher_;
 };

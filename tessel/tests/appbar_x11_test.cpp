@@ -108,6 +108,9 @@ TEST(AppBarX11, DockingOnTopSetsATopStrutOfTheDockedHeightAndFloatingClearsIt)
     EXPECT_EQ(facts["docked.strut"], "0,0,37,0");
     EXPECT_EQ(facts["docked.partial"], "0,0,37,0,0,0,0,0,0,1279,0,0");
     EXPECT_EQ(facts["docked.dock"], "1");
+    // A full-screen window becoming active, and going.
+    EXPECT_EQ(facts["fullscreen.open"], "1");
+    EXPECT_EQ(facts["fullscreen.closed"], "1");
     // Floating: no strut at all.
     EXPECT_EQ(facts["float.strut"], "none");
     EXPECT_EQ(facts["float.partial"], "none");

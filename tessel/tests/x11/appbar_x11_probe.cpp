@@ -108,6 +108,26 @@ int main(int argc, char** argv)
     const auto types = Property(c, w, type, XCB_ATOM_ATOM);
     std::printf("docked.dock=%d\n", !types.empty() && types[0] == dock ? 1 : 0);
 
+    // Another client becomes the active window in full-screen state, then
+    // no window is active: the bar hears of both.
+    const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t wmState = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t fullScreen = Atom(c, "_NET_WM_STATE_FULLSCREEN");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t other = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, other, root, 0, 0, 100, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, wmState, XCB_ATOM_ATOM, 32, 1, &fullScreen);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &other);
+    xcb_flush(c);
+    Settle();
+    std::printf("fullscreen.open=%d\n", bar.IsFullScreenAppOpen() ? 1 : 0);
+    const uint32_t none = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, active, XCB_ATOM_WINDOW, 32, 1, &none);
+    xcb_flush(c);
+    Settle();
+    std::printf("fullscreen.closed=%d\n", bar.IsFullScreenAppOpen() ? 0 : 1);
+
     bar.SetState(tessel::APPBAR_FLOAT);
     Settle();
     std::printf("float.strut=%s\n", Join(Property(c, w, strut, XCB_ATOM_CARDINAL)).c_str());
