@@ -4,6 +4,7 @@
 #include "gallery/GalleryPage.h"
 #include "platform/appbarshell.h"
 #include "platform/monitors.h"
+#include "platform/profile.h"
 #include "tessel/controls/AppBar.h"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,6 +40,34 @@ public:
         sizeInc = tessel::Size{10, 10};
     }
 };
+
+// Where the page keeps the bar's state between runs: the 48-byte record in
+// hexadecimal, as a host remembers it.
+const char* const kProfileSection = "Панель рабочего стола";
+const char* const kProfileKey = "Галерея";
+
+bool ReadRemembered(CAppBar::APPBARSTATE* s)
+{
+    const QByteArray hex = platform::ProfileGetString(QString::fromUtf8(kProfileSection),
+                                                      QString::fromUtf8(kProfileKey))
+                               .toLatin1();
+    const QByteArray raw = QByteArray::fromHex(hex);
+    if (raw.size() != static_cast<int>(sizeof(CAppBar::APPBARSTATE))) return false;
+    CAppBar::APPBARSTATE r;
+    std::memcpy(static_cast<void*>(&r), raw.constData(), sizeof r);
+    if (r.size != sizeof r || (r.state > tessel::APPBAR_BOTTOM && r.state != tessel::APPBAR_FLOAT)) return false;
+    for (int d : r.dockedDims)
+        if (d < 8 || d > 2000) return false;
+    *s = r;
+    return true;
+}
+
+void Remember(const CAppBar::APPBARSTATE& s)
+{
+    const QByteArray raw(reinterpret_cast<const char*>(&s), sizeof s);
+    platform::ProfileWriteString(QString::fromUtf8(kProfileSection), QString::fromUtf8(kProfileKey),
+                                 QString::fromLatin1(raw.toHex()));
+}
 
 const char* StateName(unsigned s)
 {
@@ -138,13 +168,18 @@ private:
         installed_ = true;
         bar_ = std::make_unique<GalleryBar>();
         CAppBar::APPBARSTATE s;
-        bar_->GetState(&s);
-        s.state = tessel::APPBAR_TOP;
-        s.dockedDims[tessel::APPBAR_LEFT] = s.dockedDims[tessel::APPBAR_RIGHT] = 200;
-        s.dockedDims[tessel::APPBAR_TOP] = s.dockedDims[tessel::APPBAR_BOTTOM] = 40;
-        s.floatRect = tessel::Rect{200, 200, 600, 240};
-        s.autohide = autohide_->isChecked();
-        s.alwaysOnTop = onTop_->isChecked();
+        if (!ReadRemembered(&s)) {
+            bar_->GetState(&s);
+            s.state = tessel::APPBAR_TOP;
+            s.dockedDims[tessel::APPBAR_LEFT] = s.dockedDims[tessel::APPBAR_RIGHT] = 200;
+            s.dockedDims[tessel::APPBAR_TOP] = s.dockedDims[tessel::APPBAR_BOTTOM] = 40;
+            s.floatRect = tessel::Rect{200, 200, 600, 240};
+            s.autohide = autohide_->isChecked();
+            s.alwaysOnTop = onTop_->isChecked();
+        }
+        const QSignalBlocker b1(autohide_), b2(onTop_);
+        autohide_->setChecked(s.autohide);
+        onTop_->setChecked(s.alwaysOnTop);
         bar_->SetState(s);
         bar_->Create();
         bar_->SetState();
@@ -153,6 +188,11 @@ private:
 
     void DestroyBar()
     {
+        if (bar_) {
+            CAppBar::APPBARSTATE s;
+            bar_->GetState(&s);
+            Remember(s);
+        }
         bar_.reset();
         if (installed_) platform::SetAppBarShell(previousShell_);
         installed_ = false;
@@ -167,8 +207,9 @@ private:
         taskbarHides_->setEnabled(model);
         fullScreen_->setEnabled(model);
         if (!bar_) {
-            status_->setText(QString::fromUtf8("Панели нет. «Создать панель» ставит её у верхнего края; "
-                                               "панель перетаскивают за свободное место, с Ctrl она остаётся плавающей."));
+            status_->setText(QString::fromUtf8("Панели нет. «Создать панель» ставит её туда, где она была в прошлый "
+                                               "раз (в первый раз — к верхнему краю); панель перетаскивают за "
+                                               "свободное место, с Ctrl она остаётся плавающей."));
             return;
         }
         const tessel::Rect r = bar_->WindowRect();

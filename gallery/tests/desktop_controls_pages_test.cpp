@@ -40,7 +40,20 @@ TEST(DesktopControlPages, TheToolbarDocksWhereItIsToldWithTheModelShell)
         EXPECT_TRUE(status->text().contains(QString::fromUtf8("у левого края"))) << status->text().toStdString();
         page->findChild<QPushButton*>(QStringLiteral("float"))->click();
         EXPECT_EQ(bar->GetState(), tessel::APPBAR_FLOAT);
+        page->findChild<QPushButton*>(QStringLiteral("left"))->click();
         page->findChild<QPushButton*>(QStringLiteral("create"))->click();  // closes the bar
+    }
+    {
+        // The next run puts the bar back where it was.
+        GalleryWindow w;
+        QWidget* page = w.showPage(QStringLiteral("CAppBar"));
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+        CAppBar* bar = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* b = dynamic_cast<CAppBar*>(t); b && b->IsCreated()) bar = b;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetState(), tessel::APPBAR_LEFT);
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
     }
     CAppBar::SetSlideAnimation(true);
     platform::SetProfilePathForTesting(QString());
