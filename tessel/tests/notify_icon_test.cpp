@@ -334,3 +334,21 @@ TEST_F(NotifyIconTest, TheSixHandlersOfTheExtendedIcon)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NotifyIconSystemTray, WithoutATrayTheRealShellRefusesAndNothingBreaks)
+{
+    if (platform::CurrentNotifyIconShell().IsAvailable()) GTEST_SKIP() << "this desktop has a notification area";
+    QWidget window;
+    QPixmap p(16, 16);
+    p.fill(Qt::blue);
+    platform::RegisterIcon("notify-real", platform::ResName(1u), QIcon(p));
+    CNotifyIconEx icon(&window, 1, "notify-real", 1u, QString::fromUtf8("Подсказка"));
+    EXPECT_FALSE(icon.IsAdded());
+    EXPECT_FALSE(icon.SetTip(QStringLiteral("x")));
+    EXPECT_FALSE(icon.Remove());
+    EXPECT_FALSE(icon.Restore());
+}
+
+} // namespace
