@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo gui gallery bench fuzz install clean
+.PHONY: all deps configure build test demo gui gallery symbols bench fuzz install clean
 
 all: build
 
@@ -29,6 +29,10 @@ gui: build
 # Every exported class of the libraries at work, one page each (needs a display).
 gallery: build
 	@$(BUILD)/bin/tessel-gallery
+
+# «МОКС», the symbol-library browser, over the sample library (needs a display).
+symbols: build
+	@$(BUILD)/bin/zent-symbols $(BUILD)/bin/symbols/topo25-100.gly
 
 # Installs the suite under PREFIX (programs and data in PREFIX/lib/zent10,
 # links in PREFIX/bin, desktop entries, man page, the GDAL driver in GDAL's
