@@ -245,6 +245,15 @@ std::int64_t OutlinePassAdvance(const tagLINEDATA& d)
     return a;
 }
 
+// Where the pattern's passes start: at x0 + DELAY + 1, less the whole passes
+// that end far left of the picture and so show nothing.
+std::int64_t FirstPass(const tagLINEDATA& d, int x0, std::int64_t advance)
+{
+    const std::int64_t pos = std::int64_t(x0) + d.DELAY + 1;
+    if (advance <= 0) return pos;
+    return SkipTo(pos, advance, -kMargin - advance - std::abs(std::int64_t(d.DASH)));
+}
+
 } // namespace
 
 void CGLYBuild::DrawLineRecord(GlyDC& dc, const tagLINEDATA& d, GlyHandle penMarker, int cx, int cy, int y,
@@ -268,11 +277,7 @@ void CGLYBuild::DrawLineRecord(GlyDC& dc, const tagLINEDATA& d, GlyHandle penMar
         return;
     }
     dc.SelectPen({colour, d.WIDTH});
-    const std::int64_t advance = LinePassAdvance(d);
-    std::int64_t pos = std::int64_t(x0) + d.DELAY + 1;
-    // Passes that end far left of the picture show nothing.
-    if (advance > 0)
-        pos = SkipTo(pos, advance, -kMargin - advance - std::abs(std::int64_t(d.DASH)));
+    std::int64_t pos = FirstPass(d, x0, LinePassAdvance(d));
     const int h = d.DASH / 2;
     while (pos < cx) {
         const std::int64_t passStart = pos;
@@ -317,10 +322,7 @@ void CGLYBuild::DrawOutlineRecord(GlyDC& dc, const tagLINEDATA& d, int cx, int c
     }
     dc.SelectPen({colour, d.WIDTH});
     const int Yb = Clip(std::int64_t(d.OFFSET) + cy - 10);
-    const std::int64_t advance = OutlinePassAdvance(d);
-    std::int64_t pos = std::int64_t(x0) + d.DELAY + 1;
-    if (advance > 0)
-        pos = SkipTo(pos, advance, -kMargin - advance - std::abs(std::int64_t(d.DASH)));
+    std::int64_t pos = FirstPass(d, x0, OutlinePassAdvance(d));
     while (pos < cx) {
         const std::int64_t passStart = pos;
         for (char c : d.TEMPLT) {
