@@ -447,3 +447,41 @@ TEST_F(AppBarTest, WithoutEdgeReservationTheBarFloats)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppBarTest, AMouseDragByTheFreeSpaceDocksTheBarAtTheEdgeItIsLetGoAt)
+{
+    ProbeBar bar(kAllEdges | tessel::ABF_ALLOWFLOAT);
+    CAppBar::APPBARSTATE s;
+    bar.GetState(&s);
+    s.state = tessel::APPBAR_FLOAT;
+    s.dockedDims[tessel::APPBAR_TOP] = 40;
+    s.floatRect = Rect{600, 400, 900, 440};
+    bar.SetState(s);
+    bar.Create();
+    bar.SetState();
+    ASSERT_EQ(bar.WindowRect(), (Rect{600, 400, 900, 440}));
+    // Free space of the bar: right of its one button, inside the border.
+    const QPoint grab(280, 20);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grab);
+    // To the middle of the top edge of the left monitor, a few steps.
+    const QPoint target(800, 3);
+    const QPoint start = bar.mapToGlobal(grab);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint global = start + (target - start) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, bar.mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&bar, &move);
+    }
+    EXPECT_EQ(bar.GetProposedState(), tessel::APPBAR_TOP);
+    EXPECT_EQ(bar.WindowRect(), (Rect{0, 0, 1600, 40}));  // the outline snapped
+    QMouseEvent release(QEvent::MouseButtonRelease, bar.mapFromGlobal(target), target, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &release);
+    EXPECT_EQ(bar.GetState(), tessel::APPBAR_TOP);
+    EXPECT_EQ(bar.WindowRect(), (Rect{0, 0, 1600, 40}));
+    EXPECT_EQ(shell.WorkArea(0).top, 40);
+}
+
+} // namespace
