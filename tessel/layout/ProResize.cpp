@@ -832,9 +832,14 @@ void CProResize::ConnectStandardButtons()
         connect(help, &QAbstractButton::clicked, this, [this] { OnHelp(); });
 }
 
+void CProResize::ShowHelp(QWidget* wnd)
+{
+    if (HelpHandler()) HelpHandler()(wnd);
+}
+
 void CProResize::OnHelp()
 {
-    if (HelpHandler()) HelpHandler()(this);
+    ShowHelp(this);
 }
 
 void CProResize::keyPressEvent(QKeyEvent* event)

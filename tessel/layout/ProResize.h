@@ -190,6 +190,7 @@ protected:
 
 private:
     friend class CR_EventBridge;
+    friend class GUICSplitter;  // names its profile entry after its dialog's key and caption
     void LayoutArea(CR_Area& area);
     void SyncMinimumToWindow();
     void AddAreaOne(int id, int flags, CR_Coff move, CR_Coff size);
@@ -261,6 +262,8 @@ public:
     // Context help of the process (the application frame installs it);
     // without one, OnHelp does nothing.
     static void SetHelpHandler(std::function<void(QWidget*)> handler);
+    // Opens the context help for `wnd` through that handler.
+    static void ShowHelp(QWidget* wnd);
 
     void reject() override { OnCancel(); }
     void accept() override { OnOK(); }
