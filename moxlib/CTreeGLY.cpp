@@ -81,6 +81,14 @@ int CTreeGLY::ItemIndex(const QTreeWidgetItem* item)
     return item ? item->data(0, kIndexRole).toInt() : 0;
 }
 
+bool CTreeGLY::CursorOutside(const QRect& client, const QPoint& cursor)
+{
+    // The client rectangle runs from its left/top to its right/bottom edge
+    // inclusive: (left, top) … (left + width, top + height).
+    return cursor.x() < client.left() || cursor.x() > client.left() + client.width() || cursor.y() < client.top() ||
+           cursor.y() > client.top() + client.height();
+}
+
 bool CTreeGLY::Bind(const QString& path)
 {
     catalog_.reset();
@@ -376,10 +384,7 @@ void CTreeGLY::OnTimer(int id)
 {
     if (id == kLeaveTimer) {
         const QRect client(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
-        const QPoint cursor = QCursor::pos();
-        // Edges count as inside.
-        if (cursor.x() < client.left() || cursor.x() > client.right() + 1 || cursor.y() < client.top() ||
-            cursor.y() > client.bottom() + 1) {
+        if (CursorOutside(client, QCursor::pos())) {
             HidePreview();
             hoverTimer_.stop();
         }
@@ -393,7 +398,7 @@ void CTreeGLY::OnTimer(int id)
     }
     const int m = ItemIndex(lastItem_);
     const int type = catalog_->GetItemType(m);
-    if (type < 0 || (type > 1 && type != 4)) {
+    if (HasSample(type)) {
         preview_->setGeometry(QRect(viewport()->mapToGlobal(lastPos_) + QPoint(5, 5),
                                     QSize(kSampleWidth, kSampleHeight)));
         QImage picture(kSampleWidth, kSampleHeight, QImage::Format_RGB32);

@@ -108,6 +108,12 @@ public:
     int HoveredEntryCode() const { return hoveredCode_; }
     int HoveredEntryIndex() const { return hoveredIndex_; }
     static int ItemIndex(const QTreeWidgetItem* item);
+    // The leave timer's test: is the cursor outside the client area (both in
+    // screen coordinates; the edges count as inside)?
+    static bool CursorOutside(const QRect& client, const QPoint& cursor);
+    // Does an item of this type get a sample when the mouse rests on it?
+    // (Groups, tables and items of type 4 do not.)
+    static bool HasSample(int type) { return type < 0 || (type > 1 && type != 4); }
 
 signals:
     // A sample was painted in the preview: the item's catalogue index and code.

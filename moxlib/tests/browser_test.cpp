@@ -58,7 +58,8 @@ const char* const kLibrary = R"json({
     {"level": 2, "code": 400, "type": 4, "name": "Лес с опушкой"},
     {"level": 2, "name": "Вложенная"},
     {"level": 3, "code": 200, "type": 2, "name": "Церковь"},
-    {"level": 1, "code": 400, "type": 2, "name": "Лес"}
+    {"level": 1, "code": 400, "type": 2, "name": "Лес"},
+    {"level": 1, "code": 200, "type": -3, "name": "Церковь (знак)"}
   ],
   "symbols": [
     {"code": 100, "type": "PEN", "layers": [
@@ -253,7 +254,7 @@ TEST_F(Browser, RootLevelWithLabelsAndPlaceholders)
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);
     EXPECT_EQ(root->text(0), QString("Проба"));
-    ASSERT_EQ(root->childCount(), 3);
+    ASSERT_EQ(root->childCount(), 4);
     EXPECT_EQ(root->child(0)->text(0), QString("Линии"));
     EXPECT_EQ(root->child(1)->text(0), QString("Площади"));
     EXPECT_EQ(root->child(2)->text(0), QString("Лес [400]"));  // a sign: its code after the name
@@ -451,6 +452,33 @@ TEST_F(Browser, HoverOnAGroupTableOrType4HidesThePreview)
         EXPECT_FALSE(tree->Preview()->isVisible()) << label;
         EXPECT_FALSE(tree->HoverTimerActive()) << label;
     }
+}
+
+TEST_F(Browser, NegativeTypesAreSignsWithASample)
+{
+    Open();
+    QTreeWidgetItem* church = Find("Церковь (знак)");
+    ASSERT_NE(church, nullptr);
+    EXPECT_EQ(church->text(0), QString("Церковь (знак) [200]"));
+    EXPECT_FALSE(church->icon(0).isNull());  // MARKER
+    MoveTo(church);
+    tree->OnTimer(CTreeGLY::kHoverTimer);
+    ASSERT_TRUE(tree->Preview()->isVisible());
+    // The marker ■ in blue, centred.
+    EXPECT_EQ(tree->Preview()->Picture().pixelColor(80, 50), QColor(0, 0, 255));
+    struct Case { int type; bool sample; };
+    for (Case c : {Case{-3, true}, {-1, true}, {0, false}, {1, false}, {2, true}, {3, true}, {4, false}, {9, true}})
+        EXPECT_EQ(CTreeGLY::HasSample(c.type), c.sample) << c.type;
+}
+
+TEST(TreeRules, LeaveTimerCountsTheEdgesAsInside)
+{
+    const QRect client(100, 50, 200, 80);  // (100, 50) … (300, 130)
+    struct Case { QPoint cursor; bool outside; };
+    const Case cases[] = {{{100, 50}, false}, {{300, 130}, false}, {{200, 90}, false}, {{99, 90}, true},
+                          {{301, 90}, true},  {{200, 49}, true},   {{200, 131}, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTreeGLY::CursorOutside(client, c.cursor), c.outside) << c.cursor.x() << "," << c.cursor.y();
 }
 
 TEST_F(Browser, LeaveTimerHidesThePreviewWhenTheMouseIsGone)
