@@ -11,7 +11,10 @@ ROUNDS=${2:-300}
 EXE="$BUILD/bin/symbols_bench"
 LIBRARY=${BENCH_LIBRARY:-$BUILD/bin/symbols/topo25-100.gly}
 [ -x "$EXE" ] || { echo "run-symbols: $EXE is missing (build first)" >&2; exit 1; }
-[ -f "$LIBRARY" ] || { echo "run-symbols: $LIBRARY is missing (build first)" >&2; exit 1; }
+if [ ! -f "$LIBRARY" ]; then
+  echo "run-symbols: no symbol library at $LIBRARY (set BENCH_LIBRARY); skipped" >&2
+  exit 0
+fi
 [ -x /usr/bin/time ] || { echo "run-symbols: /usr/bin/time is needed (package time)" >&2; exit 1; }
 OUT="$BUILD/bench-symbols.txt"
 rm -f "$OUT" "$OUT.time"
