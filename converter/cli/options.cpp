@@ -56,7 +56,8 @@ const char* ShortUsage()
     return "usage: zent6-convert --db DIR --list\n"
            "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
            "                     [--lines FILE.shp] [--mode add|overwrite] [--encoding dos|windows]\n"
-           "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--yes] [--quiet]\n"
+           "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--srs EPSG:N]\n"
+           "                     [--no-style] [--yes] [--quiet]\n"
            "       zent6-convert --db DIR --all --out-dir DIR [same options]\n"
            "       zent6-convert --help\n";
 }
@@ -90,6 +91,11 @@ const char* FullHelp()
            "                        N Z Code Text SemanticT ScaleT GraphicT Color COLORREF\n"
            "                        (default: all nine for a new or overwritten table, the\n"
            "                        existing table's fields when adding to one)\n"
+           "  --srs EPSG:N          coordinate system of the coordinates, written as a .prj\n"
+           "                        beside each shapefile (any definition PROJ accepts);\n"
+           "                        nothing is reprojected (default: no .prj is written)\n"
+           "  --no-style            no QGIS style (.qml) beside the shapefiles; by default\n"
+           "                        one draws each object in its palette colour\n"
            "  --yes                 answer Yes when adding to a shapefile of another type\n"
            "                        (it is then overwritten); without it the tool stops\n"
            "  --quiet               no progress bar and no summary\n"
@@ -131,15 +137,18 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.yes = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--no-style") {
+            o.style = false;
         } else if (a == "--db" || a == "--points" || a == "--lines" || a == "--out-dir" ||
                    a == "--palette" || a == "--kvs" || a == "--sheet" || a == "--mode" ||
-                   a == "--encoding" || a == "--fields") {
+                   a == "--encoding" || a == "--fields" || a == "--srs") {
             if (!value(v)) return fail("option " + a + " needs a value");
             if (a == "--db") o.db = v;
             else if (a == "--points") o.points = v;
             else if (a == "--lines") o.lines = v;
             else if (a == "--out-dir") o.outDir = v;
             else if (a == "--palette") o.palette = v;
+            else if (a == "--srs") o.srs = v;
             else if (a == "--kvs") {
                 o.kvs = ParseKvsNumber(v);
                 if (!o.kvs) return fail("--kvs needs a number from -32768 to 65535, not \"" + v + "\"");

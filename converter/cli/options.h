@@ -20,6 +20,8 @@ struct Options {
     int encoding = 0;               // 0 DOS, 1 Windows
     std::string palette;            // "" = the suite default
     std::vector<std::string> fields; // empty = the default choice
+    std::string srs;                // coordinate system for the .prj files, "" = none
+    bool style = true;              // write the QGIS style (.qml) beside each shapefile
     bool yes = false;
     bool quiet = false;
 };

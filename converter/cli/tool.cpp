@@ -14,6 +14,7 @@
 #include "converter/core/fieldsets.h"
 #include "converter/core/palette.h"
 #include "converter/core/run.h"
+#include "converter/core/srs.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
 #include "platform/fileerror.h"
@@ -208,6 +209,12 @@ public:
 
         palette_ = o_.palette.empty() ? zent6::DefaultPalettePath() : Absolute(o_.palette);
         if (!zent6::HasPaletteExtension(palette_)) return Refuse(zent6::NotPaletteText(), zent6::PaletteErrorCaption());
+        // An unknown coordinate system is refused before anything is written.
+        if (!o_.srs.empty()) {
+            std::string error;
+            if (!zent6::EsriWktFor(o_.srs, prjWkt_, error))
+                return Refuse(platform::Utf8ToAnsi(error), zent6::CatalogueErrorCaption());
+        }
 
         if (o_.action == Action::Convert) {
             const std::string points = o_.points.empty() ? "" : Absolute(o_.points);
@@ -323,6 +330,8 @@ private:
         in.sheets = sheets;
         in.palettePath = palette_;
         in.dbFolder = catalogue_.folder();
+        in.prjWkt = prjWkt_;
+        in.writeStyle = o_.style;
 
         CliUi ui(io_, o_);
         ui.label = Show(catalogue_.kvsLabels()[k]);
@@ -362,6 +371,7 @@ private:
     zent6::Catalogue catalogue_;
     zent6::ConversionRun run_;
     std::string palette_;
+    std::string prjWkt_;  // ESRI WKT of --srs, "" = none
     Totals totals_;
 };
 

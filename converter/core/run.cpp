@@ -1,4 +1,6 @@
 #include "converter/core/run.h"
+#include "converter/core/qmlstyle.h"
+#include "components/ledgra/DefaultFields.h"
 
 #include <cerrno>
 #include <cmath>
@@ -211,6 +213,38 @@ RunSummary ConversionRun::EndEarly(RunSummary::End end)
     return summary_;
 }
 
+// The ".prj" and ".qml" of a target, written under its hidden name so that
+// they are switched in with the shapefile.
+bool ConversionRun::WriteCompanions(TargetCommit& target, const COutFieldArray& fields, ShapeKind kind,
+                                   std::string& error)
+{
+    auto put = [&](const std::string& extension, const std::string& bytes) {
+        const std::string path = target.TempPath(extension);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f && std::fclose(f) != 0) return false;
+        return ok;
+    };
+    if (!in_->prjWkt.empty() && !put(".prj", in_->prjWkt)) {
+        error = Ansi("Не удалось записать файл " + target.TargetPath(".prj"));
+        return false;
+    }
+    if (in_->writeStyle) {
+        std::string colour, text;
+        for (const COutField& f : fields.Fields()) {
+            if (f.content == ledgra::ContentColourRef && colour.empty()) colour = f.name;
+            if (f.content == ledgra::ContentText && text.empty()) text = f.name;
+        }
+        if (!colour.empty() &&
+            !put(".qml", QgisStyle(kind == ShapeKind::Points ? StyleGeometry::Points : StyleGeometry::Lines,
+                                   colour, text))) {
+            error = Ansi("Не удалось записать файл " + target.TargetPath(".qml"));
+            return false;
+        }
+    }
+    return true;
+}
+
 ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
 {
     if (!pass.target) return PassResult::Done;  // no shapefile chosen: skipped
@@ -307,6 +341,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         return failPass(Ansi("Не удалось сохранить таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
     runTable.Close();
     std::string error;
+    if (!WriteCompanions(target, fields, pass.kind, error)) return failPass(error);
     if (!target.Commit(error)) {
         ReportError(error);
         pass.summary->shapesAdded = pass.summary->rowsAdded = 0;

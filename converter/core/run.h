@@ -31,6 +31,7 @@
 namespace platform { class ManualResetEvent; }
 
 namespace zent6 {
+class TargetCommit;
 
 // What the run needs from the one who started it. Called on the run's
 // thread; the window hands the calls over to its UI thread.
@@ -82,6 +83,12 @@ struct RunInputs {
     std::vector<SheetEntry> sheets;
     std::string palettePath;
     std::string dbFolder;       // a separator is added when missing
+    // Beside each shapefile, switched in with its other files: the ".prj"
+    // with this ESRI WKT (empty: an existing ".prj" is left as it is), and a
+    // QGIS style ".qml" drawing each object in its palette colour when the
+    // table carries COLORREF.
+    std::string prjWkt;
+    bool writeStyle = false;
 };
 
 // What a run did, for the batch tool's summary.
@@ -152,6 +159,7 @@ private:
         Abort,   // could not start: the run ends at once, nothing of the pass written
     };
     PassResult RunPass(Pass& pass);
+    bool WriteCompanions(TargetCommit& target, const COutFieldArray& fields, ShapeKind kind, std::string& error);
     RunSummary EndEarly(RunSummary::End end);  // enables the controls, hides the progress bar
     void ConvertFile(Pass& pass, const std::string& path);
     void ReportError(const std::string& text);  // stop icon, caption "Ошибка"

@@ -237,7 +237,9 @@ bool Switch(std::vector<Step>& steps, std::string& failedPath, int& failedErr)
 
 const std::vector<std::string>& TargetCommit::Extensions()
 {
-    static const std::vector<std::string> order{".cpg", ".dbf", ".shx", ".shp"};
+    // The style and the coordinate system first: a target is complete once
+    // its ".shp" is in place.
+    static const std::vector<std::string> order{".qml", ".prj", ".cpg", ".dbf", ".shx", ".shp"};
     return order;
 }
 
