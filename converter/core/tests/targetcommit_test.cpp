@@ -17,6 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The files of a target named `name`, one per extension a commit switches.
+std::set<std::string> TargetFiles(const std::string& name)
+{
+    std::set<std::string> files;
+    for (const std::string& ext : zent6::TargetCommit::Extensions()) files.insert(name + ext);
+    return files;
+}
+
+
 std::set<std::string> Entries(const std::string& folder)
 {
     std::set<std::string> names;
@@ -122,7 +131,7 @@ TEST(TargetCommit, ALinkedTargetIsWrittenThrough)
         EXPECT_TRUE(fs::is_symlink(dir.folder() + "work/roads" + ext)) << ext;
         EXPECT_EQ(dir.read("real/data" + ext), "new" + ext);
     }
-    EXPECT_EQ(Entries(dir.folder() + "real"), (std::set<std::string>{"data.cpg", "data.dbf", "data.shp", "data.shx"}));
+    EXPECT_EQ(Entries(dir.folder() + "real"), TargetFiles("data"));
 }
 
 TEST(TargetCommit, WhatCannotBeReplacedIsRefusedBeforehand)
@@ -179,8 +188,9 @@ TEST(TargetCommit, AFailedSwitchPutsTheOldFilesBack)
     EXPECT_FALSE(t.Commit(error));
     EXPECT_NE(Utf8(error).find("roads.shp"), std::string::npos) << Utf8(error);
     for (const char* ext : {".cpg", ".dbf", ".shx"}) EXPECT_EQ(dir.read(std::string("roads") + ext), std::string("old") + ext);
-    EXPECT_EQ(Entries(dir.folder()), (std::set<std::string>{".roads.zent6-lock", "roads.cpg", "roads.dbf", "roads.shp",
-                                                            "roads.shx"}));
+    std::set<std::string> expected = TargetFiles("roads");
+    expected.insert(".roads.zent6-lock");
+    EXPECT_EQ(Entries(dir.folder()), expected);
 }
 
 // What a killed run leaves is recognised by the next run on the target: an
@@ -220,7 +230,8 @@ TEST(TargetCommit, TheNextRunCleansUpAfterAKilledOne)
     EXPECT_EQ(dir.read("roads.dbf"), "new.dbf");
     EXPECT_EQ(dir.read("roads.shp"), "new.shp");
     EXPECT_EQ(dir.read("roads.shx"), "old.shx");
-    std::set<std::string> expected{".roads.zent6-lock", "roads.cpg", "roads.dbf", "roads.shp", "roads.shx"};
+    std::set<std::string> expected = TargetFiles("roads");
+    expected.insert(".roads.zent6-lock");
     for (const char* u : users) expected.insert(u);
     EXPECT_EQ(Entries(dir.folder()), expected);
 }
