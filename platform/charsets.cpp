@@ -23,8 +23,11 @@ std::array<char16_t, 256> BuildTable(int codePage)
         size_t inLeft = 1, outLeft = sizeof out;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         // Only a byte that is one character of the basic plane by itself.
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1) && outLeft == 6)
-            table[b] = static_cast<char16_t>(out[0] | (out[1] << 8));
+        // Code pages with combining marks (cp1255, cp1258) hold a letter back
+        // until the state is flushed.
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1)) continue;
+        if (iconv(cd, nullptr, nullptr, &outp, &outLeft) == static_cast<size_t>(-1)) continue;
+        if (outLeft == 6) table[b] = static_cast<char16_t>(out[0] | (out[1] << 8));
     }
     iconv_close(cd);
     return table;
