@@ -1,6 +1,7 @@
 #include "tessel/lists/ItemStore.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace tessel;
 
@@ -8,16 +9,6 @@ namespace {
 
 // The packed texts: each text is its length (7 bits a byte, low bits first,
 // high bit = more follows), then its bytes.
-void PutLength(std::string& out, std::size_t len)
-{
-    do {
-        unsigned char b = len & 0x7F;
-        len >>= 7;
-        if (len) b |= 0x80;
-        out.push_back(static_cast<char>(b));
-    } while (len);
-}
-
 std::size_t GetLength(std::string_view s, std::size_t& p)
 {
     std::size_t len = 0;
@@ -82,10 +73,19 @@ void GUICItemStore::SetSubText(Record& r, int sub, std::string_view text)
 {
     GrowTo(r, sub + 1);
     const Entry e = Locate(r.texts, sub);
-    std::string entry;
-    PutLength(entry, text.size());
-    entry.append(text);
-    r.texts.replace(e.begin, e.end - e.begin, entry);
+    char prefix[10];
+    std::size_t plen = 0;
+    for (std::size_t len = text.size();;) {
+        unsigned char b = len & 0x7F;
+        len >>= 7;
+        if (len) b |= 0x80;
+        prefix[plen++] = static_cast<char>(b);
+        if (!len) break;
+    }
+    // One replacement in place, without a temporary string.
+    r.texts.replace(e.begin, e.end - e.begin, plen + text.size(), '\0');
+    std::memcpy(r.texts.data() + e.begin, prefix, plen);
+    if (!text.empty()) std::memcpy(r.texts.data() + e.begin + plen, text.data(), text.size());
 }
 
 GUICItemStore::SubExtra& GUICItemStore::Extra(Record& r, int sub)
@@ -130,6 +130,7 @@ void GUICItemStore::WriteState(std::uint32_t slot, unsigned state)
 int GUICItemStore::Insert(const GUICListItem& item)
 {
     Guard g(lock_);
+    ++version_;
     const std::uint32_t slot = NewRecord();
     Record& r = records_[slot];
     unsigned state = LVIS_UNCHECKED;
@@ -153,6 +154,7 @@ int GUICItemStore::Insert(const GUICListItem& item)
 int GUICItemStore::InsertRow(int index, std::string_view text0, quintptr data)
 {
     Guard g(lock_);
+    ++version_;
     const std::uint32_t slot = NewRecord();
     Record& r = records_[slot];
     r.data = data;
@@ -170,6 +172,7 @@ bool GUICItemStore::Delete(int row)
 {
     if (!ValidRow(row)) return false;
     Guard g(lock_);
+    ++version_;
     const std::uint32_t slot = order_[static_cast<std::size_t>(row)];
     order_.erase(order_.begin() + row);
     if (focused_ == static_cast<std::int64_t>(slot)) focused_ = -1;
@@ -182,8 +185,10 @@ bool GUICItemStore::Delete(int row)
 void GUICItemStore::DeleteAll()
 {
     Guard g(lock_);
+    ++version_;
     order_.clear();
     order_.shrink_to_fit();
+    rankBySlot_ = {};
     records_.clear();
     records_.shrink_to_fit();
     free_.clear();
@@ -235,7 +240,10 @@ bool GUICItemStore::Set(const GUICListItem& item)
         if (sub == 0) r.indent0 = item.iIndent;
         else Extra(r, sub).indent = item.iIndent;
     }
-    if (item.mask & LVIF_TEXT) SetSubText(r, sub, item.text.toStdString());
+    if (item.mask & LVIF_TEXT) {
+        ++version_;
+        SetSubText(r, sub, item.text.toStdString());
+    }
     return true;
 }
 
@@ -243,6 +251,7 @@ void GUICItemStore::InsertColumn(int position)
 {
     if (position < 0) return;
     Guard g(lock_);
+    ++version_;
     for (Record& r : records_) {
         if (r.key == 0) continue;
         GrowTo(r, position);
@@ -270,6 +279,7 @@ void GUICItemStore::InsertColumn(int position)
 void GUICItemStore::DeleteColumn(int position)
 {
     Guard g(lock_);
+    ++version_;
     if (position >= 1) {
         for (Record& r : records_) {
             if (r.key == 0 || static_cast<std::uint32_t>(position) >= r.subCount) continue;
@@ -293,10 +303,18 @@ int GUICItemStore::Sort(int column, int descending, int type)
     if (column == lastColumn_ && d != lastDirection_) std::reverse(order_.begin(), order_.end());
 
     const std::size_t n = order_.size();
-    std::vector<std::string_view> texts(n);
-    for (std::size_t i = 0; i < n; ++i) texts[i] = SubText(records_[order_[i]], column);
-    const std::vector<std::uint32_t> rank = SortRanks(texts, type);
-    texts = {};
+    if (rankVersion_ != version_ || rankColumn_ != column || rankType_ != type ||
+        rankBySlot_.size() != records_.size()) {
+        std::vector<std::string_view> texts(n);
+        for (std::size_t i = 0; i < n; ++i) texts[i] = SubText(records_[order_[i]], column);
+        const std::vector<std::uint32_t> byRow = SortRanks(texts, type);
+        rankBySlot_.assign(records_.size(), 0);
+        for (std::size_t i = 0; i < n; ++i) rankBySlot_[order_[i]] = byRow[i];
+        rankVersion_ = version_;
+        rankColumn_ = column;
+        rankType_ = type;
+    }
+    const std::vector<std::uint32_t>& rankOf = rankBySlot_;
 
     struct Row {
         std::int32_t weight;
@@ -304,7 +322,7 @@ int GUICItemStore::Sort(int column, int descending, int type)
         std::uint32_t slot;
     };
     std::vector<Row> rows(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i] = Row{records_[order_[i]].weight, rank[i], order_[i]};
+    for (std::size_t i = 0; i < n; ++i) rows[i] = Row{records_[order_[i]].weight, rankOf[order_[i]], order_[i]};
 
     // Shell sort. The weight decides first and always ascending, so rows of
     // higher weight (totals) stay last whichever the direction.
@@ -385,6 +403,7 @@ std::string_view GUICItemStore::Text(int row, int subItem) const
 bool GUICItemStore::SetText(int row, int subItem, std::string_view utf8)
 {
     if (!ValidRow(row) || subItem < 0) return false;
+    ++version_;
     SetSubText(Rec(row), subItem, utf8);
     return true;
 }

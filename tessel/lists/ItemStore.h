@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -171,12 +172,20 @@ private:
     static void GrowTo(Record& r, int count);
     static SubExtra& Extra(Record& r, int sub);
 
+    // Ranks of the texts of one column, by slot, kept while no text
+    // changes: sorting the same column the other way needs no new ranks.
+    std::uint64_t version_ = 0;
+    std::uint64_t rankVersion_ = ~std::uint64_t(0);
+    int rankColumn_ = -1;
+    int rankType_ = -1;
+    std::vector<std::uint32_t> rankBySlot_;
+
     mutable GUICSmartLocker lock_{1000};
     int columns_ = 0;
     int lastColumn_ = -1;
     int lastDirection_ = -1;
     std::vector<std::uint32_t> order_;  // slots in display order
-    std::vector<Record> records_;       // slots; a free slot has key 0
+    std::deque<Record> records_;        // slots (a deque: growing never copies them); a free slot has key 0
     std::vector<std::uint32_t> free_;
     int counter_ = 0;
     std::int64_t focused_ = -1;  // slot of the focused record

@@ -115,26 +115,55 @@ bool ScanInt(std::string_view s, std::size_t& i, std::int64_t& value)
 
 struct QuickCollation {
     bool usable = false;
-    // code point -> (primary, secondary), both >= 1; 0 = not covered
-    std::unordered_map<char32_t, std::pair<std::uint8_t, std::uint8_t>> weights;
+    // code point -> primary << 8 | secondary, both >= 1; 0 = not covered.
+    // Every character of the alphabet lies below kLimit.
+    static constexpr char32_t kLimit = 0x2020;
+    std::vector<std::uint16_t> weights = std::vector<std::uint16_t>(kLimit, 0);
+
+    void Set(char32_t c, int primary, int secondary)
+    {
+        weights[c] = static_cast<std::uint16_t>(primary << 8 | secondary);
+    }
 
     bool AppendKey(std::string_view text, std::string& key) const
     {
         const std::size_t start = key.size();
+        // Primary weights first, then (after a 0) the secondary ones.
+        char secondary[256];
+        std::size_t nsec = 0;
+        std::string longSecondary;
         std::size_t i = 0;
-        std::string secondary;
         while (i < text.size()) {
-            const char32_t c = NextCodePoint(text, i);
-            const auto it = weights.find(c);
-            if (it == weights.end()) {
+            const auto b = static_cast<unsigned char>(text[i]);
+            char32_t c;
+            if (b < 0x80) {
+                c = b;
+                ++i;
+            } else if ((b & 0xE0) == 0xC0 && i + 1 < text.size() &&
+                       (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+                c = (char32_t(b & 0x1F) << 6) | (text[i + 1] & 0x3F);
+                i += 2;
+            } else {
+                c = NextCodePoint(text, i);
+            }
+            const std::uint16_t w = c < kLimit ? weights[c] : 0;
+            if (w == 0) {
                 key.resize(start);
                 return false;
             }
-            key.push_back(static_cast<char>(it->second.first));
-            secondary.push_back(static_cast<char>(it->second.second));
+            key.push_back(static_cast<char>(w >> 8));
+            if (nsec < sizeof secondary) {
+                secondary[nsec++] = static_cast<char>(w & 0xFF);
+            } else {
+                if (longSecondary.empty()) longSecondary.assign(secondary, nsec);
+                longSecondary.push_back(static_cast<char>(w & 0xFF));
+            }
         }
         key.push_back('\0');
-        key += secondary;
+        if (longSecondary.empty())
+            key.append(secondary, nsec);
+        else
+            key += longSecondary;
         return true;
     }
 };
@@ -182,7 +211,8 @@ QuickCollation BuildQuickCollation()
             }
         }
         if (primary > 255 || secondary > 255) return q;
-        q.weights[alphabet[k]] = {static_cast<std::uint8_t>(primary), static_cast<std::uint8_t>(secondary)};
+        if (alphabet[k] >= QuickCollation::kLimit) return q;
+        q.Set(alphabet[k], primary, secondary);
     }
 
     // The check: random texts over the alphabet, each compared with the
@@ -231,6 +261,7 @@ std::vector<std::uint32_t> TextRanks(const std::vector<std::string_view>& texts)
         keys.reserve(n * 24);
         struct Ref {
             std::uint64_t prefix;
+            std::uint64_t prefix2;
             std::uint32_t off;
             std::uint32_t len;
             std::uint32_t idx;
@@ -248,20 +279,29 @@ std::vector<std::uint32_t> TextRanks(const std::vector<std::string_view>& texts)
             refs[i].idx = static_cast<std::uint32_t>(i);
         }
         if (all) {
+            // The first 16 bytes of every key as two numbers: most
+            // comparisons end there.
             for (Ref& r : refs) {
-                std::uint64_t p = 0;
+                std::uint64_t p = 0, p2 = 0;
                 for (std::uint32_t k = 0; k < 8; ++k)
                     p = (p << 8) | (k < r.len ? static_cast<unsigned char>(keys[r.off + k]) : 0u);
+                for (std::uint32_t k = 8; k < 16; ++k)
+                    p2 = (p2 << 8) | (k < r.len ? static_cast<unsigned char>(keys[r.off + k]) : 0u);
                 r.prefix = p;
+                r.prefix2 = p2;
             }
             auto full = [&](const Ref& r) { return std::string_view(keys.data() + r.off, r.len); };
+            auto same = [&](const Ref& a, const Ref& b) {
+                return a.prefix == b.prefix && a.prefix2 == b.prefix2 && full(a) == full(b);
+            };
             std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
                 if (a.prefix != b.prefix) return a.prefix < b.prefix;
+                if (a.prefix2 != b.prefix2) return a.prefix2 < b.prefix2;
                 return full(a) < full(b);
             });
             std::uint32_t r = 0;
             for (std::size_t k = 0; k < n; ++k) {
-                if (k > 0 && (refs[k].prefix != refs[k - 1].prefix || full(refs[k]) != full(refs[k - 1]))) ++r;
+                if (k > 0 && !same(refs[k], refs[k - 1])) ++r;
                 rank[refs[k].idx] = r;
             }
             return rank;
@@ -285,24 +325,55 @@ std::vector<std::uint32_t> TextRanks(const std::vector<std::string_view>& texts)
     return rank;
 }
 
-// Ranks from a primary key with ties broken by `tie` ranks.
+// Ranks from one key per text: equal keys, equal ranks.
 template <class Key>
-std::vector<std::uint32_t> RanksOf(const std::vector<Key>& key, const std::vector<std::uint32_t>* tie)
+std::vector<std::uint32_t> RanksOf(const std::vector<Key>& key)
 {
     const std::size_t n = key.size();
-    std::vector<std::uint32_t> idx(n);
-    std::iota(idx.begin(), idx.end(), 0u);
-    auto less = [&](std::uint32_t a, std::uint32_t b) {
-        if (key[a] < key[b]) return true;
-        if (key[b] < key[a]) return false;
-        return tie && (*tie)[a] < (*tie)[b];
-    };
-    std::sort(idx.begin(), idx.end(), less);
+    std::vector<std::pair<Key, std::uint32_t>> pairs(n);
+    for (std::size_t i = 0; i < n; ++i) pairs[i] = {key[i], static_cast<std::uint32_t>(i)};
+    std::sort(pairs.begin(), pairs.end());
     std::vector<std::uint32_t> rank(n, 0);
     std::uint32_t r = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        if (k > 0 && less(idx[k - 1], idx[k])) ++r;
-        rank[idx[k]] = r;
+        if (k > 0 && pairs[k - 1].first < pairs[k].first) ++r;
+        rank[pairs[k].second] = r;
+    }
+    return rank;
+}
+
+// Ranks from a date or month key, texts with equal keys ordered by the text
+// comparison. Only rows that share a key need the text order, and only
+// among themselves.
+std::vector<std::uint32_t> KeyThenTextRanks(const std::vector<std::uint32_t>& key,
+                                            const std::vector<std::string_view>& texts)
+{
+    const std::size_t n = key.size();
+    std::vector<std::uint64_t> pairs(n);
+    for (std::size_t i = 0; i < n; ++i) pairs[i] = (std::uint64_t(key[i]) << 32) | i;
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<std::uint32_t> rank(n, 0);
+    std::uint32_t r = 0;
+    std::vector<std::string_view> group;
+    std::size_t k = 0;
+    while (k < n) {
+        std::size_t end = k + 1;
+        while (end < n && (pairs[end] >> 32) == (pairs[k] >> 32)) ++end;
+        if (k > 0) ++r;
+        if (end - k == 1) {
+            rank[pairs[k] & 0xFFFFFFFFu] = r;
+        } else {
+            group.clear();
+            for (std::size_t j = k; j < end; ++j) group.push_back(texts[pairs[j] & 0xFFFFFFFFu]);
+            const std::vector<std::uint32_t> inner = TextRanks(group);
+            std::uint32_t top = 0;
+            for (std::size_t j = k; j < end; ++j) {
+                rank[pairs[j] & 0xFFFFFFFFu] = r + inner[j - k];
+                top = std::max(top, inner[j - k]);
+            }
+            r += top;
+        }
+        k = end;
     }
     return rank;
 }
@@ -333,15 +404,10 @@ std::vector<std::string> ThousandsSeparators()
     return out;
 }
 
-double NumberValue(std::string_view text)
+namespace {
+
+double NumberValueWith(std::string_view text, const std::vector<std::string>& seps)
 {
-    static thread_local QString lastGroup;
-    static thread_local std::vector<std::string> seps;
-    const QString group = QLocale().groupSeparator();
-    if (group != lastGroup || (seps.empty() && !group.isEmpty())) {
-        lastGroup = group;
-        seps = ThousandsSeparators();
-    }
     // The text with the separators taken out, as far as a number can reach.
     std::string clean;
     clean.reserve(std::min<std::size_t>(text.size(), 64));
@@ -349,8 +415,9 @@ double NumberValue(std::string_view text)
     while (i < text.size() && IsCSpace(static_cast<unsigned char>(text[i]))) ++i;
     while (i < text.size() && clean.size() < 400) {
         bool skipped = false;
+        const char first = text[i];
         for (const std::string& s : seps)
-            if (!s.empty() && text.compare(i, s.size(), s) == 0) {
+            if (!s.empty() && s[0] == first && text.compare(i, s.size(), s) == 0) {
                 i += s.size();
                 skipped = true;
                 break;
@@ -394,9 +461,17 @@ double NumberValue(std::string_view text)
     return value;
 }
 
+} // namespace
+
+double NumberValue(std::string_view text)
+{
+    return NumberValueWith(text, ThousandsSeparators());
+}
+
 int CompareNumbers(std::string_view a, std::string_view b)
 {
-    return Order(NumberValue(a), NumberValue(b));
+    const std::vector<std::string> seps = ThousandsSeparators();
+    return Order(NumberValueWith(a, seps), NumberValueWith(b, seps));
 }
 
 std::uint32_t DateKey(std::string_view text)
@@ -460,16 +535,16 @@ std::vector<std::uint32_t> SortRanks(const std::vector<std::string_view>& texts,
     case COLUMN_TEXT:
         return TextRanks(texts);
     case COLUMN_NUMBER: {
+        const std::vector<std::string> seps = ThousandsSeparators();
         std::vector<double> values(n);
-        for (std::size_t i = 0; i < n; ++i) values[i] = NumberValue(texts[i]);
-        return RanksOf(values, nullptr);
+        for (std::size_t i = 0; i < n; ++i) values[i] = NumberValueWith(texts[i], seps);
+        return RanksOf(values);
     }
     case COLUMN_DATE:
     case COLUMN_MONTH: {
         std::vector<std::uint32_t> keys(n);
         for (std::size_t i = 0; i < n; ++i) keys[i] = type == COLUMN_DATE ? DateKey(texts[i]) : MonthKey(texts[i]);
-        const std::vector<std::uint32_t> text = TextRanks(texts);
-        return RanksOf(keys, &text);
+        return KeyThenTextRanks(keys, texts);
     }
     default:
         return std::vector<std::uint32_t>(n, 0);

@@ -1,0 +1,132 @@
+// Gallery page of GUICSmartList (with GUICListCtrl): 100 000 settlements in
+// a list that keeps its own items, with a totals row, check boxes and all
+// four column types.
+#include "gallery/GalleryPage.h"
+
+#include "tessel/lists/ListCtrl.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <random>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// Settlement names as they occur: a root, an ending, sometimes a prefix.
+QString SettlementName(std::mt19937& rng)
+{
+    static const char* const prefixes[] = {"", "", "", "", "Ново", "Старо", "Верхне", "Нижне", "Красно", "Бело",
+                                           "Малая ", "Большая ", "Усть-", "Нижняя ", "Верхняя "};
+    static const char* const roots[] = {"Иван", "Петр", "Никол", "Михайл", "Алексе", "Сосн", "Берез", "Дубр",
+                                        "Камен", "Озер", "Рябин", "Полян", "Луг", "Лип", "Клен", "Ольх",
+                                        "Покров", "Троиц", "Вознесен", "Успен", "Знамен", "Горн", "Речн", "Борисов",
+                                        "Семен", "Васильев", "Журавл", "Соколь", "Гусин", "Медвед"};
+    static const char* const endings[] = {"овка", "ово", "ское", "ск", "ино", "ка", "ичи", "овское", "ный Яр",
+                                          "ая Поляна", "ий Лог", "ики", "ец"};
+    static const char* const kinds[] = {"", "", "", " (пос.)", " (с.)", " (д.)", " (г.)"};
+    QString name = QString::fromUtf8(prefixes[rng() % std::size(prefixes)]);
+    QString root = QString::fromUtf8(roots[rng() % std::size(roots)]);
+    if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('-')) || name.isEmpty())
+        name += root;
+    else
+        name += root.toLower();
+    return name + QString::fromUtf8(endings[rng() % std::size(endings)]) + QString::fromUtf8(kinds[rng() % std::size(kinds)]);
+}
+
+class SmartListPage : public QWidget {
+public:
+    explicit SmartListPage(QWidget* parent) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* help = new QLabel(QStringLiteral(
+            "Щелчок по заголовку сортирует (повторный — в обратную сторону), строки «Итого» всегда внизу. "
+            "Ctrl+F — поиск, Alt+S — сортировка вкл./выкл., пробел или щелчок — флажок, правая кнопка — меню."),
+                                this);
+        help->setWordWrap(true);
+        layout->addWidget(help);
+        auto* buttons = new QHBoxLayout;
+        auto* copy = new QPushButton(QStringLiteral("В буфер обмена…"), this);
+        auto* sorting = new QCheckBox(QStringLiteral("Сортировка"), this);
+        auto* counter = new QLabel(this);
+        buttons->addWidget(copy);
+        buttons->addWidget(sorting);
+        buttons->addStretch(1);
+        buttons->addWidget(counter);
+        layout->addLayout(buttons);
+
+        list_ = new GUICListCtrl(this);
+        list_->setObjectName(QStringLiteral("settlements"));
+        list_->SetExtendedStyle(tessel::LVS_EX_CHECKBOXES | tessel::LVS_EX_FULLROWSELECT | tessel::LVS_EX_GRIDLINES);
+        layout->addWidget(list_, 1);
+        Fill();
+
+        sorting->setChecked(list_->IsSortingEnabled());
+        connect(sorting, &QCheckBox::toggled, this, [this](bool on) { list_->EnableSorting(on ? 1 : 0); });
+        connect(copy, &QPushButton::clicked, this, [this] { list_->CopyThisToClipboard(); });
+        auto count = [this, counter] {
+            int checked = 0;
+            for (int r = 0; r < list_->GetItemCount(); ++r)
+                if (list_->GetItemWeight(r) == 0 && list_->GetCheck(r)) ++checked;
+            counter->setText(QStringLiteral("Отмечено: %1").arg(checked));
+        };
+        connect(list_, &GUICSmartList::itemStateChanged, this,
+                [count](int, unsigned now, unsigned old) {
+                    if ((now ^ old) & tessel::LVIS_STATEIMAGEMASK) count();
+                });
+        count();
+    }
+
+private:
+    void Fill()
+    {
+        using namespace tessel;
+        list_->InsertColumn(0, QStringLiteral("Населённый пункт"), LVCFMT_LEFT, 260, 1, COLUMN_TEXT);
+        list_->InsertColumn(1, QStringLiteral("Население"), LVCFMT_RIGHT, 110, 2, COLUMN_NUMBER);
+        list_->InsertColumn(2, QStringLiteral("Основан"), LVCFMT_CENTER, 100, 3, COLUMN_DATE);
+        list_->InsertColumn(3, QStringLiteral("Перепись"), LVCFMT_CENTER, 90, 4, COLUMN_MONTH);
+        std::mt19937 rng(1897);
+        const QLocale locale;
+        long long total = 0;
+        const int censusYears[] = {1989, 2002, 2010, 2021};
+        list_->SetRedraw(false);
+        for (int i = 0; i < kRows; ++i) {
+            // Most places are small, a few are towns.
+            const double size = std::pow(10.0, 1.3 + 3.2 * std::pow((rng() % 10000) / 10000.0, 2.2));
+            const int population = static_cast<int>(size) + static_cast<int>(rng() % 50);
+            total += population;
+            const QDate founded(1550 + static_cast<int>(rng() % 460), 1 + static_cast<int>(rng() % 12),
+                                1 + static_cast<int>(rng() % 28));
+            const int census = censusYears[rng() % 4];
+            const int row = list_->InsertItem(i, SettlementName(rng));
+            list_->SetItemText(row, 1, locale.toString(population));
+            list_->SetItemText(row, 2, founded.toString(QStringLiteral("dd.MM.yyyy")));
+            list_->SetItemText(row, 3, (census == 1989 ? QStringLiteral("01/%1") : QStringLiteral("10/%1")).arg(census));
+            list_->SetItemData64(row, static_cast<std::uint64_t>(i));
+        }
+        const int totals = list_->SetTotal();
+        list_->SetItemText(totals, 1, locale.toString(total));
+        list_->SetRedraw(true);
+        list_->SaveColumnState(QStringLiteral("Галерея"), QStringLiteral("Населённые пункты"));
+        list_->LoadState();
+    }
+
+    GUICListCtrl* list_ = nullptr;
+};
+
+const GalleryPageRegistration kPage({
+    QStringLiteral("GUICSmartList"),
+    QStringLiteral("Список с сортировкой, итогами и флажками"),
+    QStringLiteral("100 000 населённых пунктов (название, население, дата основания, месяц переписи) в списке, "
+                   "который хранит строки сам и показывает только видимые; строки «Итого» внизу при любой "
+                   "сортировке; ширины, порядок столбцов и сортировка запоминаются."),
+    [](QWidget* parent) { return new SmartListPage(parent); },
+});
+
+} // namespace
