@@ -269,8 +269,14 @@ TEST(Zent6ConvertProcesses, AKilledRunLeavesTheOldFilesOrTheCompleteNewOnes)
         // ones when the kill came after the switch).
         const bool appendsToNew = mode == "add" && now == complete.at(mode);
         if (appendsToNew) CopyTriple(old, work + "out/t");
+        // Killed inside the renames in add mode: the next run first completes
+        // the switch (the complete new files), then adds to them once more.
+        const bool addsAfterSwitch = mode == "add" && switching;
         ASSERT_EQ(RunToEnd(d.Args(d.kvs[0], work + "out/t.shp", mode), work + "n.err"), 0) << Bytes(work + "n.err");
-        EXPECT_TRUE(Triple(work + "out/t") == complete.at(mode));
+        if (addsAfterSwitch)
+            EXPECT_GT(fs::file_size(work + "out/t.shp"), complete.at(mode).at(".shp").size());
+        else
+            EXPECT_TRUE(Triple(work + "out/t") == complete.at(mode));
         EXPECT_TRUE(HiddenFiles(work + "out").empty());
     }
     // The moments spread over the run (a sanity check of the test itself).
