@@ -11,8 +11,17 @@ for f in "$build"/bin/fuzz/*; do
   name=$(basename "$f")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
+  # New inputs go to the corpus folder (first); seeds are only read, with a
+  # dictionary of the format's words beside them where a fuzzer has one.
+  opts=()
+  dirs=("$corpus")
+  seeds=$(find . -path ./build -prune -o -path "./$build" -prune -o -type d -path "*/fuzz-seeds/$name" -print | head -n 1)
+  if [ -n "$seeds" ]; then
+    dirs+=("$seeds")
+    if [ -f "$seeds.dict" ]; then opts+=(-dict="$seeds.dict"); fi
+  fi
   echo "== $name: $seconds s"
-  if ! "$f" -max_total_time="$seconds" -print_final_stats=1 "$corpus" >"$build/$name.log" 2>&1; then
+  if ! "$f" -max_total_time="$seconds" -print_final_stats=1 "${opts[@]}" "${dirs[@]}" >"$build/$name.log" 2>&1; then
     echo "   CRASH — see $build/$name.log"
     status=1
   fi

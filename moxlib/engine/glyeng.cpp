@@ -26,9 +26,39 @@ constexpr GLVHANDLE kCatalogueHandle = (kCatalogue << 28) | 1u;
 
 GLVHANDLE Make(Tag tag, std::size_t index) { return (std::uint32_t(tag) << 28) | (std::uint32_t(index) & kIndexMask); }
 
+// What identifies one version of a library file: opening the file that is
+// open already, unchanged, reuses it (a browser binds the catalogue and the
+// symbols one after the other, each opening the same path).
+struct FileStamp {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return path == o.path && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+bool Stamp(const std::string& path, FileStamp& out)
+{
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    out.path = path;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modified = st.st_mtim;
+    return true;
+}
+
 struct State {
     std::mutex mutex;
     std::shared_ptr<const Library> library;  // null: nothing open (or refused)
+    FileStamp opened;                        // of `library`
     std::string lastError;                   // cp1251
     std::unordered_set<char*> texts;         // copies handed out, released by glvDisposeString
 
@@ -182,13 +212,27 @@ int32_t glvOpenLibrary(const char* path)
         std::string file = gly::Cp1251ToUtf8(raw);
         if (!Exists(file) && Exists(raw))
             file = raw;
+        FileStamp stamp;
+        bool stamped = Stamp(file, stamp);
+        State& s = S();
+        if (stamped) {
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.library && s.opened == stamp) {
+                s.lastError.clear();
+                return 1;
+            }
+        }
         auto lib = std::make_shared<Library>();
         std::string error;
         bool ok = gly::ReadLibraryFile(file, *lib, error);
-        State& s = S();
+        // The file may have changed while it was read: then it is read again next time.
+        FileStamp after;
+        if (!stamped || !Stamp(file, after) || !(after == stamp))
+            stamp = FileStamp{};
         std::lock_guard<std::mutex> lock(s.mutex);
         s.releaseTexts();
         s.library = ok ? std::move(lib) : nullptr;
+        s.opened = ok ? stamp : FileStamp{};
         s.lastError = ok ? std::string() : gly::Utf8ToCp1251(error);
         return ok ? 1 : 0;
     } catch (...) {
@@ -196,6 +240,7 @@ int32_t glvOpenLibrary(const char* path)
         std::lock_guard<std::mutex> lock(s.mutex);
         s.releaseTexts();
         s.library = nullptr;
+        s.opened = FileStamp{};
         s.lastError = gly::Utf8ToCp1251("не хватает памяти");
         return 0;
     }
@@ -207,6 +252,7 @@ int32_t glvCloseLibrary(void)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.releaseTexts();
     s.library = nullptr;
+    s.opened = FileStamp{};
     return 1;
 }
 

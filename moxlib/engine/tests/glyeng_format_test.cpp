@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -202,6 +204,26 @@ TEST_F(GlyEngine, OpenRequestWithoutLibraryFileKeepsTheLibrary)
     EXPECT_EQ(glvOpenLibrary(nullptr), 0);
     EXPECT_EQ(glvGetCatalogSize(glvLoadCatalog()), 9);
     EXPECT_STREQ(glvGetLastError(), "");
+}
+
+TEST_F(GlyEngine, ReopeningAChangedFileReadsItAgain)
+{
+    // Unchanged: the open library stays as it is.
+    EXPECT_EQ(glvOpenLibrary(dir.file("fixture.gly").c_str()), 1);
+    EXPECT_EQ(glvGetCatalogSize(glvLoadCatalog()), 9);
+    // Same size, new content and time.
+    std::string doc = kFixtureLibrary;
+    doc.replace(doc.find("\"Проба\""), std::string("\"Проба\"").size(), "\"Пробы\"");
+    ASSERT_EQ(doc.size(), std::string(kFixtureLibrary).size());
+    dir.write("fixture.gly", doc);
+    auto when = std::filesystem::last_write_time(dir.path() / "fixture.gly");
+    std::filesystem::last_write_time(dir.path() / "fixture.gly", when + std::chrono::seconds(2));
+    EXPECT_EQ(glvOpenLibrary(dir.file("fixture.gly").c_str()), 1);
+    EXPECT_EQ(ShortDsc(glvGetCatalogItem(glvLoadCatalog(), 0)), "Пробы");
+    // Broken now: refused, even though the same path was open.
+    dir.write("fixture.gly", "{");
+    EXPECT_EQ(glvOpenLibrary(dir.file("fixture.gly").c_str()), 0);
+    EXPECT_EQ(glvGetCatalogSize(glvLoadCatalog()), 0);
 }
 
 TEST_F(GlyEngine, PathsInCp1251AndUtf8)

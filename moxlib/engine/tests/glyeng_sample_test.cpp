@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -141,6 +142,24 @@ TEST_F(SampleLibrary, ExercisesEveryKindThePainterKnows)
     EXPECT_TRUE(beginMarker && endMarker && offset && delay && rotated && layerless && compositeWithoutOutline);
     EXPECT_GE(signs, 60);
     EXPECT_LE(signs, 110);
+}
+
+// The example of the format's documentation is a library the engine opens.
+TEST(FormatDocument, ExampleOpens)
+{
+    std::ifstream in(GLY_FORMAT_DOC);
+    ASSERT_TRUE(in) << GLY_FORMAT_DOC;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto begin = text.find("```json\n");
+    ASSERT_NE(begin, std::string::npos);
+    begin += 8;
+    auto end = text.find("```", begin);
+    gly::Library lib;
+    std::string error;
+    ASSERT_TRUE(gly::ReadLibrary(std::string_view(text).substr(begin, end - begin), lib, error)) << error;
+    EXPECT_EQ(lib.items.size(), 6u);
+    EXPECT_EQ(lib.tables.size(), 1u);
+    EXPECT_EQ(lib.symbols.size(), 5u);
 }
 
 } // namespace
