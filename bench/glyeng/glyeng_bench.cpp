@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -114,8 +115,17 @@ struct Series {
     const char* name;
     std::function<void()> setup;  // not timed
     std::function<int()> run;     // timed
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
 };
+
+// CPU time of this thread: on a machine shared with other work the wall time
+// also counts the waits for a processor, the CPU time does not.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 } // namespace
 
@@ -138,16 +148,18 @@ int main(int argc, char** argv)
     // the three series.
     auto putInPlace = [](const std::string& path) { CGLYCatalog other(path); };
     std::vector<Series> series = {
-        {"open + first level, flat   ", [&] { putInPlace(grouped); }, [&] { return OpenAndBuildFirstLevel(flat); }, {}},
-        {"open + first level, grouped", [&] { putInPlace(flat); }, [&] { return OpenAndBuildFirstLevel(grouped); }, {}},
-        {"floor: JSON parse only     ", [] {}, [&] { return ParseOnly(flat); }, {}},
+        {"open + first level, flat   ", [&] { putInPlace(grouped); }, [&] { return OpenAndBuildFirstLevel(flat); }, {}, {}},
+        {"open + first level, grouped", [&] { putInPlace(flat); }, [&] { return OpenAndBuildFirstLevel(grouped); }, {}, {}},
+        {"floor: JSON parse only     ", [] {}, [&] { return ParseOnly(flat); }, {}, {}},
     };
     int sink = 0;
     for (int r = 0; r < rounds; ++r)
         for (auto& s : series) {
             s.setup();
             auto t0 = Clock::now();
+            double c0 = CpuMs();
             sink += s.run();
+            s.cpu.push_back(CpuMs() - c0);
             s.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
 #ifdef NDEBUG
@@ -157,9 +169,11 @@ int main(int argc, char** argv)
 #endif
     std::printf("symbol engine: %d signs, %d rounds, build %s %s\n", signs, rounds, GLYENG_BUILD_TYPE, build);
     for (auto& s : series) {
-        std::sort(s.ms.begin(), s.ms.end());
-        std::printf("%s  min %7.2f ms  median %7.2f ms  max %7.2f ms\n", s.name, s.ms.front(), s.ms[s.ms.size() / 2],
-                    s.ms.back());
+        for (auto* v : {&s.ms, &s.cpu}) {
+            std::sort(v->begin(), v->end());
+            std::printf("%s  %s  min %7.2f ms  median %7.2f ms  max %7.2f ms\n", s.name, v == &s.ms ? "wall" : "cpu ",
+                        v->front(), (*v)[v->size() / 2], v->back());
+        }
     }
     std::fprintf(stderr, "(checksum %d)\n", sink);
     return 0;

@@ -30,16 +30,19 @@ const char* SymbolTypeName(SymbolType t)
 
 namespace {
 
+// Every character of cp1251 lies below U+2200 (the highest is ™, U+2122).
+constexpr char32_t kCp1251Span = 0x2200;
+
 struct Cp1251Tables {
     char32_t toUnicode[128];
-    std::unordered_map<char32_t, char> fromUnicode;
+    unsigned char fromUnicode[kCp1251Span];  // 0: not in the code page
 };
 
 // Built once from iconv, so the tables are the C library's own cp1251.
 const Cp1251Tables& Tables()
 {
     static const Cp1251Tables tables = [] {
-        Cp1251Tables t;
+        Cp1251Tables t{};
         iconv_t cd = iconv_open("UTF-32LE", "CP1251");
         for (int b = 0x80; b < 0x100; ++b) {
             char in = char(b);
@@ -51,8 +54,8 @@ const Cp1251Tables& Tables()
             if (cd == iconv_t(-1) || iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || ol != 0)
                 out = 0;
             t.toUnicode[b - 0x80] = out;
-            if (out)
-                t.fromUnicode.emplace(out, char(b));
+            if (out && out < kCp1251Span)
+                t.fromUnicode[out] = static_cast<unsigned char>(b);
         }
         if (cd != iconv_t(-1))
             iconv_close(cd);
@@ -109,8 +112,8 @@ std::string Utf8ToCp1251(std::string_view s)
             ++i;
             continue;
         }
-        auto it = t.fromUnicode.find(c);
-        out += it == t.fromUnicode.end() ? '?' : it->second;
+        unsigned char b1251 = c < kCp1251Span ? t.fromUnicode[c] : 0;
+        out += b1251 ? char(b1251) : '?';
         i += n + 1;
     }
     return out;
@@ -194,50 +197,77 @@ void CheckNesting(std::string_view doc)
     }
 }
 
+// Where a value sits in the document, as a chain of stack objects; turned
+// into text ("/catalogue/5/level") only when a fault is reported.
+struct Path {
+    const Path* parent = nullptr;
+    const char* key = nullptr;  // member name, or null for an array element
+    std::size_t index = 0;
+
+    Path operator/(const char* k) const { return Path{this, k, 0}; }
+    Path operator[](std::size_t i) const { return Path{this, nullptr, i}; }
+    std::string str() const
+    {
+        if (!parent)
+            return "/";
+        std::string head = parent->parent ? parent->str() : std::string();
+        return head + "/" + (key ? std::string(key) : std::to_string(index));
+    }
+};
+
+[[noreturn]] void Fail(const Path& place, const std::string& what) { Fail(place.str(), what); }
+
 class Reader {
 public:
     explicit Reader(Library& lib) : lib_(lib) {}
 
     void read(const json& root)
     {
+        const Path top;
         if (!root.is_object())
-            Fail("/", "документ должен быть объектом JSON");
-        keys(root, "", {"format", "version", "catalogue", "symbols"});
-        const json& format = need(root, "", "format");
-        if (!format.is_string() || format.get<std::string>() != "gly")
-            Fail("/format", "ожидается \"gly\" — это не библиотека знаков");
-        long long version = integer(need(root, "", "version"), "/version", 1, 1000000);
+            Fail(top, "документ должен быть объектом JSON");
+        keys(root, top, {"format", "version", "catalogue", "symbols"});
+        const json& format = need(root, top, "format");
+        if (!format.is_string() || format.get_ref<const std::string&>() != "gly")
+            Fail(top / "format", "ожидается \"gly\" — это не библиотека знаков");
+        long long version = integer(need(root, top, "version"), top / "version", 1, 1000000);
         if (version > kFormatVersion)
-            Fail("/version", "версия " + std::to_string(version) + " новее той, что понимает эта программа (" +
-                                 std::to_string(kFormatVersion) + ")");
+            Fail(top / "version", "версия " + std::to_string(version) + " новее той, что понимает эта программа (" +
+                                      std::to_string(kFormatVersion) + ")");
 
         // Symbols first: catalogue items are checked against them.
         if (auto it = root.find("symbols"); it != root.end())
-            readSymbols(*it);
-        readCatalogue(need(root, "", "catalogue"));
+            readSymbols(*it, top / "symbols");
+        readCatalogue(need(root, top, "catalogue"), top / "catalogue");
     }
 
 private:
     Library& lib_;
 
-    static const json& need(const json& obj, const std::string& place, const char* key)
+    static const json& need(const json& obj, const Path& place, const char* key)
     {
         auto it = obj.find(key);
         if (it == obj.end())
-            Fail(place.empty() ? "/" : place, "нет обязательного поля " + Quoted(key));
+            Fail(place, "нет обязательного поля " + Quoted(key));
         return *it;
     }
 
-    static void keys(const json& obj, const std::string& place, std::initializer_list<const char*> allowed)
+    static void keys(const json& obj, const Path& place, std::initializer_list<const char*> allowed)
     {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
-            bool known = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; });
+            const std::string& k = it.key();
+            bool known = false;
+            for (const char* a : allowed)
+                if (k == a) {
+                    known = true;
+                    break;
+                }
             if (!known)
-                Fail(place + "/" + it.key(), "неизвестное поле " + Quoted(it.key()));
+                Fail(place / k.c_str(), "неизвестное поле " + Quoted(k));
         }
     }
 
-    static long long integer(const json& v, const std::string& place, long long lo, long long hi)
+    static long long integer(const json& v, const Path& place, long long lo, long long hi)
     {
         if (!v.is_number_integer())
             Fail(place, "ожидается целое число");
@@ -255,14 +285,14 @@ private:
         return x;
     }
 
-    static long long integerOr(const json& obj, const std::string& place, const char* key, long long lo, long long hi,
+    static long long integerOr(const json& obj, const Path& place, const char* key, long long lo, long long hi,
                                long long fallback)
     {
         auto it = obj.find(key);
-        return it == obj.end() ? fallback : integer(*it, place + "/" + key, lo, hi);
+        return it == obj.end() ? fallback : integer(*it, place / key, lo, hi);
     }
 
-    static double length(const json& v, const std::string& place)
+    static double length(const json& v, const Path& place)
     {
         if (!v.is_number())
             Fail(place, "ожидается число (длина в единицах 0,353 мм)");
@@ -272,13 +302,13 @@ private:
         return x;
     }
 
-    static double lengthOr(const json& obj, const std::string& place, const char* key)
+    static double lengthOr(const json& obj, const Path& place, const char* key)
     {
         auto it = obj.find(key);
-        return it == obj.end() ? 0.0 : length(*it, place + "/" + key);
+        return it == obj.end() ? 0.0 : length(*it, place / key);
     }
 
-    static std::string text(const json& v, const std::string& place)
+    static const std::string& text(const json& v, const Path& place)
     {
         if (!v.is_string())
             Fail(place, "ожидается строка");
@@ -288,20 +318,21 @@ private:
         return s;
     }
 
-    static std::string textOr(const json& obj, const std::string& place, const char* key)
+    // A text in the engine's code page; "" when the key is absent.
+    static std::string ansiOr(const json& obj, const Path& place, const char* key)
     {
         auto it = obj.find(key);
-        return it == obj.end() ? std::string() : text(*it, place + "/" + key);
+        return it == obj.end() ? std::string() : Utf8ToCp1251(text(*it, place / key));
     }
 
-    static const json& array(const json& v, const std::string& place)
+    static const json& array(const json& v, const Path& place)
     {
         if (!v.is_array())
             Fail(place, "ожидается массив");
         return v;
     }
 
-    static const json& object(const json& v, const std::string& place)
+    static const json& object(const json& v, const Path& place)
     {
         if (!v.is_object())
             Fail(place, "ожидается объект");
@@ -310,20 +341,21 @@ private:
 
     // ---- symbols
 
-    void readSymbols(const json& arr)
+    void readSymbols(const json& arr, const Path& here)
     {
-        array(arr, "/symbols");
+        array(arr, here);
         lib_.symbols.reserve(arr.size());
+        lib_.symbolByCode.reserve(arr.size());
         // Pass 1: codes and types, so references may point forward.
         for (std::size_t n = 0; n < arr.size(); ++n) {
-            std::string place = "/symbols/" + std::to_string(n);
+            const Path place = here[n];
             const json& s = object(arr[n], place);
             keys(s, place, {"code", "type", "name", "layers", "outline", "fill"});
             Symbol sym;
-            sym.code = static_cast<std::int32_t>(integer(need(s, place, "code"), place + "/code", INT32_MIN, INT32_MAX));
+            sym.code = static_cast<std::int32_t>(integer(need(s, place, "code"), place / "code", INT32_MIN, INT32_MAX));
             if (sym.code == 0)
-                Fail(place + "/code", "код знака 0 зарезервирован за «нет знака»");
-            std::string type = text(need(s, place, "type"), place + "/type");
+                Fail(place / "code", "код знака 0 зарезервирован за «нет знака»");
+            const std::string& type = text(need(s, place, "type"), place / "type");
             if (type == "PEN")
                 sym.type = SymbolType::Pen;
             else if (type == "FILL")
@@ -333,38 +365,39 @@ private:
             else if (type == "COMPOSITE")
                 sym.type = SymbolType::Composite;
             else
-                Fail(place + "/type", "тип " + Quoted(type) + " не из PEN, FILL, MARKER, COMPOSITE");
+                Fail(place / "type", "тип " + Quoted(type) + " не из PEN, FILL, MARKER, COMPOSITE");
             auto [it, inserted] = lib_.symbolByCode.emplace(sym.code, SymbolRef(lib_.symbols.size() + 1));
             if (!inserted)
-                Fail(place + "/code", "код " + std::to_string(sym.code) + " уже есть у знака /symbols/" +
-                                          std::to_string(it->second - 1));
+                Fail(place / "code", "код " + std::to_string(sym.code) + " уже есть у знака /symbols/" +
+                                         std::to_string(it->second - 1));
             lib_.symbols.push_back(sym);
         }
         // Pass 2: layers and references.
         for (std::size_t n = 0; n < arr.size(); ++n) {
-            std::string place = "/symbols/" + std::to_string(n);
+            const Path place = here[n];
             const json& s = arr[n];
             Symbol& sym = lib_.symbols[n];
+            auto outline = s.find("outline"), fill = s.find("fill"), layers = s.find("layers");
             if (sym.type == SymbolType::Composite) {
-                if (s.contains("layers"))
-                    Fail(place + "/layers", "у составного знака нет своих слоёв: это слои его контура");
-                auto it = s.find("outline");
-                sym.outline = it == s.end() ? 0 : reference(*it, place + "/outline", SymbolType::Pen);
-                sym.fill = reference(need(s, place, "fill"), place + "/fill", SymbolType::Fill);
+                if (layers != s.end())
+                    Fail(place / "layers", "у составного знака нет своих слоёв: это слои его контура");
+                sym.outline = outline == s.end() ? 0 : reference(*outline, place / "outline", SymbolType::Pen);
+                sym.fill = reference(need(s, place, "fill"), place / "fill", SymbolType::Fill);
                 if (!sym.fill)
-                    Fail(place + "/fill", "у составного знака должна быть заливка");
+                    Fail(place / "fill", "у составного знака должна быть заливка");
                 continue;
             }
-            if (s.contains("outline") || s.contains("fill"))
-                Fail(place + (s.contains("outline") ? "/outline" : "/fill"),
+            if (outline != s.end() || fill != s.end())
+                Fail(place / (outline != s.end() ? "outline" : "fill"),
                      "контур и заливка бывают только у составного знака (COMPOSITE)");
             sym.firstLayer = static_cast<std::uint32_t>(lib_.layers.size());
-            if (auto it = s.find("layers"); it != s.end()) {
-                const json& layers = array(*it, place + "/layers");
-                if (layers.size() > kMaxLayersPerSymbol)
-                    Fail(place + "/layers", "больше " + std::to_string(kMaxLayersPerSymbol) + " слоёв");
-                for (std::size_t l = 0; l < layers.size(); ++l)
-                    lib_.layers.push_back(readLayer(layers[l], place + "/layers/" + std::to_string(l), sym.type));
+            if (layers != s.end()) {
+                const Path lp = place / "layers";
+                array(*layers, lp);
+                if (layers->size() > kMaxLayersPerSymbol)
+                    Fail(lp, "больше " + std::to_string(kMaxLayersPerSymbol) + " слоёв");
+                for (std::size_t l = 0; l < layers->size(); ++l)
+                    lib_.layers.push_back(readLayer((*layers)[l], lp[l], sym.type));
             }
             sym.layerCount = static_cast<std::uint32_t>(lib_.layers.size() - sym.firstLayer);
         }
@@ -378,7 +411,7 @@ private:
         }
     }
 
-    SymbolRef reference(const json& v, const std::string& place, SymbolType wanted)
+    SymbolRef reference(const json& v, const Path& place, SymbolType wanted)
     {
         auto code = static_cast<std::int32_t>(integer(v, place, INT32_MIN, INT32_MAX));
         if (code == 0)
@@ -393,26 +426,27 @@ private:
         return it->second;
     }
 
-    SymbolRef referenceOr(const json& obj, const std::string& place, const char* key, SymbolType wanted)
+    SymbolRef referenceOr(const json& obj, const Path& place, const char* key, SymbolType wanted)
     {
         auto it = obj.find(key);
-        return it == obj.end() ? 0 : reference(*it, place + "/" + key, wanted);
+        return it == obj.end() ? 0 : reference(*it, place / key, wanted);
     }
 
-    void colour(const json& obj, const std::string& place, Layer& layer)
+    static void colour(const json& obj, const Path& place, Layer& layer)
     {
         auto it = obj.find("colour");
         if (it == obj.end())
             return;
-        const json& c = array(*it, place + "/colour");
+        const Path cp = place / "colour";
+        const json& c = array(*it, cp);
         if (c.size() != 3)
-            Fail(place + "/colour", "ожидаются три составляющие [красный, зелёный, синий]");
+            Fail(cp, "ожидаются три составляющие [красный, зелёный, синий]");
         std::uint16_t* parts[3] = {&layer.red, &layer.green, &layer.blue};
         for (int k = 0; k < 3; ++k)
-            *parts[k] = static_cast<std::uint16_t>(integer(c[k], place + "/colour/" + std::to_string(k), 0, 255));
+            *parts[k] = static_cast<std::uint16_t>(integer(c[k], cp[k], 0, 255));
     }
 
-    Layer readLayer(const json& v, const std::string& place, SymbolType kind)
+    Layer readLayer(const json& v, const Path& place, SymbolType kind)
     {
         const json& o = object(v, place);
         Layer l;
@@ -428,7 +462,7 @@ private:
             l.dash = lengthOr(o, place, "dash");
             l.gap = lengthOr(o, place, "gap");
             l.delay = lengthOr(o, place, "delay");
-            l.templ = Utf8ToCp1251(textOr(o, place, "template"));
+            l.templ = ansiOr(o, place, "template");
             l.penMarker = referenceOr(o, place, "pen_marker", SymbolType::Marker);
             l.beginMarker = referenceOr(o, place, "begin_marker", SymbolType::Marker);
             l.endMarker = referenceOr(o, place, "end_marker", SymbolType::Marker);
@@ -438,8 +472,8 @@ private:
         case SymbolType::Fill:
             keys(o, place, {"colour", "fill", "flags", "width", "period_x", "period_y", "offset_x", "offset_y",
                             "fill_line", "fill_marker"});
-            l.fillType = static_cast<std::int16_t>(integer(need(o, place, "fill"), place + "/fill", 0, 9));
-            l.flags = Utf8ToCp1251(textOr(o, place, "flags"));
+            l.fillType = static_cast<std::int16_t>(integer(need(o, place, "fill"), place / "fill", 0, 9));
+            l.flags = ansiOr(o, place, "flags");
             l.width = lengthOr(o, place, "width");
             l.periodX = lengthOr(o, place, "period_x");
             l.periodY = lengthOr(o, place, "period_y");
@@ -450,20 +484,21 @@ private:
             break;
         case SymbolType::Marker: {
             keys(o, place, {"colour", "font", "char", "rotated", "bbox", "size", "offset_x", "offset_y"});
-            l.font = Utf8ToCp1251(text(need(o, place, "font"), place + "/font"));
+            l.font = Utf8ToCp1251(text(need(o, place, "font"), place / "font"));
             l.character = static_cast<std::int16_t>(
-                static_cast<std::uint16_t>(integer(need(o, place, "char"), place + "/char", 0, 0xFFFF)));
+                static_cast<std::uint16_t>(integer(need(o, place, "char"), place / "char", 0, 0xFFFF)));
             if (auto it = o.find("rotated"); it != o.end()) {
                 if (!it->is_boolean())
-                    Fail(place + "/rotated", "ожидается true или false");
+                    Fail(place / "rotated", "ожидается true или false");
                 l.rotated = it->get<bool>();
             }
             if (auto it = o.find("bbox"); it != o.end()) {
-                const json& b = array(*it, place + "/bbox");
+                const Path bp = place / "bbox";
+                const json& b = array(*it, bp);
                 if (b.size() != 4)
-                    Fail(place + "/bbox", "ожидаются четыре числа [x1, y1, x2, y2]");
+                    Fail(bp, "ожидаются четыре числа [x1, y1, x2, y2]");
                 for (int k = 0; k < 4; ++k)
-                    l.bbox[k] = static_cast<float>(length(b[k], place + "/bbox/" + std::to_string(k)));
+                    l.bbox[k] = static_cast<float>(length(b[k], bp[k]));
             }
             l.size = lengthOr(o, place, "size");
             l.offsetX = lengthOr(o, place, "offset_x");
@@ -478,119 +513,121 @@ private:
 
     // ---- catalogue
 
-    void readCatalogue(const json& arr)
+    void readCatalogue(const json& arr, const Path& here)
     {
-        array(arr, "/catalogue");
+        array(arr, here);
         if (arr.empty())
-            Fail("/catalogue", "каталог пуст: нужен хотя бы элемент 0 — сама библиотека");
+            Fail(here, "каталог пуст: нужен хотя бы элемент 0 — сама библиотека");
         if (arr.size() > kMaxItems)
-            Fail("/catalogue", "больше " + std::to_string(kMaxItems) + " элементов");
+            Fail(here, "больше " + std::to_string(kMaxItems) + " элементов");
         lib_.items.reserve(arr.size());
         int previous = 0;
         for (std::size_t n = 0; n < arr.size(); ++n) {
-            std::string place = "/catalogue/" + std::to_string(n);
+            const Path place = here[n];
             const json& o = object(arr[n], place);
             keys(o, place, {"level", "code", "type", "name", "description", "table"});
             Item item;
-            item.level = static_cast<std::int16_t>(integer(need(o, place, "level"), place + "/level", 0, INT16_MAX));
+            item.level = static_cast<std::int16_t>(integer(need(o, place, "level"), place / "level", 0, INT16_MAX));
             if (n == 0 && item.level != 0)
-                Fail(place + "/level", "элемент 0 — сама библиотека, его уровень 0");
+                Fail(place / "level", "элемент 0 — сама библиотека, его уровень 0");
             if (n > 0 && item.level == 0)
-                Fail(place + "/level", "уровень 0 только у элемента 0");
+                Fail(place / "level", "уровень 0 только у элемента 0");
             if (item.level > previous + 1)
-                Fail(place + "/level", "уровень " + std::to_string(item.level) + " после уровня " +
-                                           std::to_string(previous) + ": пропущен уровень");
+                Fail(place / "level", "уровень " + std::to_string(item.level) + " после уровня " +
+                                          std::to_string(previous) + ": пропущен уровень");
             previous = item.level;
             item.code = static_cast<std::int32_t>(integerOr(o, place, "code", INT32_MIN, INT32_MAX, 0));
             item.type = static_cast<std::int16_t>(integerOr(o, place, "type", INT16_MIN, INT16_MAX, 0));
-            item.name = Utf8ToCp1251(textOr(o, place, "name"));
-            item.description = Utf8ToCp1251(textOr(o, place, "description"));
+            item.name = ansiOr(o, place, "name");
+            item.description = ansiOr(o, place, "description");
             auto table = o.find("table");
             if (item.type == 1) {
                 if (table == o.end())
                     Fail(place, "у таблицы знаков (тип 1) нет поля «table»");
                 item.table = static_cast<std::int32_t>(lib_.tables.size());
-                lib_.tables.push_back(readTable(*table, place + "/table"));
+                lib_.tables.push_back(readTable(*table, place / "table"));
             } else if (table != o.end()) {
-                Fail(place + "/table", "таблица бывает только у элемента типа 1");
+                Fail(place / "table", "таблица бывает только у элемента типа 1");
             } else if (item.type != 0 && item.type != 4 && !lib_.symbolOfCode(item.code)) {
-                Fail(place + "/code", "нет знака с кодом " + std::to_string(item.code) + " в «symbols»");
+                Fail(place / "code", "нет знака с кодом " + std::to_string(item.code) + " в «symbols»");
             }
             lib_.items.push_back(std::move(item));
         }
     }
 
-    Table readTable(const json& v, const std::string& place)
+    Table readTable(const json& v, const Path& place)
     {
         const json& o = object(v, place);
         keys(o, place, {"dimensions", "cells"});
         Table t;
-        const json& dims = array(need(o, place, "dimensions"), place + "/dimensions");
+        const Path dp0 = place / "dimensions";
+        const json& dims = array(need(o, place, "dimensions"), dp0);
         if (dims.empty() || dims.size() > 3)
-            Fail(place + "/dimensions", "у таблицы от одного до трёх измерений");
+            Fail(dp0, "у таблицы от одного до трёх измерений");
         t.dimensions = static_cast<int>(dims.size());
         std::size_t cells = 1;
         for (int d = 0; d < t.dimensions; ++d) {
-            std::string dp = place + "/dimensions/" + std::to_string(d);
+            const Path dp = dp0[std::size_t(d)];
             const json& dim = object(dims[d], dp);
             keys(dim, dp, {"name", "size", "labels"});
-            t.size[d] = static_cast<std::int32_t>(integer(need(dim, dp, "size"), dp + "/size", 1, kMaxDimensionSize));
-            t.dimensionName[d] = Utf8ToCp1251(textOr(dim, dp, "name"));
+            t.size[d] = static_cast<std::int32_t>(integer(need(dim, dp, "size"), dp / "size", 1, kMaxDimensionSize));
+            t.dimensionName[d] = ansiOr(dim, dp, "name");
             if (auto it = dim.find("labels"); it != dim.end()) {
-                const json& labels = array(*it, dp + "/labels");
+                const Path lp = dp / "labels";
+                const json& labels = array(*it, lp);
                 if (labels.size() > std::size_t(t.size[d]))
-                    Fail(dp + "/labels", "подписей больше, чем размер измерения (" + std::to_string(t.size[d]) + ")");
+                    Fail(lp, "подписей больше, чем размер измерения (" + std::to_string(t.size[d]) + ")");
                 for (std::size_t k = 0; k < labels.size(); ++k)
-                    t.labels[d].push_back(Utf8ToCp1251(text(labels[k], dp + "/labels/" + std::to_string(k))));
+                    t.labels[d].push_back(Utf8ToCp1251(text(labels[k], lp[k])));
             }
             cells *= std::size_t(t.size[d]);
         }
         if (cells > kMaxTableCells)
-            Fail(place + "/dimensions", "больше " + std::to_string(kMaxTableCells) + " клеток");
+            Fail(dp0, "больше " + std::to_string(kMaxTableCells) + " клеток");
 
         // Cells may come in any order; entries are laid out cell by cell.
-        std::vector<std::pair<std::size_t, const json*>> filled;
-        std::vector<std::string> filledPlace;
+        const Path cp0 = place / "cells";
+        struct Filled {
+            std::size_t cell;
+            std::size_t n;  // position in "cells"
+        };
+        std::vector<Filled> filled;
+        const json* arr = nullptr;
         if (auto it = o.find("cells"); it != o.end()) {
-            const json& arr = array(*it, place + "/cells");
-            for (std::size_t n = 0; n < arr.size(); ++n) {
-                std::string cp = place + "/cells/" + std::to_string(n);
-                const json& cell = object(arr[n], cp);
+            arr = &array(*it, cp0);
+            for (std::size_t n = 0; n < arr->size(); ++n) {
+                const Path cp = cp0[n];
+                const json& cell = object((*arr)[n], cp);
                 keys(cell, cp, {"at", "entries"});
-                const json& at = array(need(cell, cp, "at"), cp + "/at");
+                const Path ap = cp / "at";
+                const json& at = array(need(cell, cp, "at"), ap);
                 if (at.size() != std::size_t(t.dimensions))
-                    Fail(cp + "/at", "ожидается " + std::to_string(t.dimensions) + " индекс(а) — по числу измерений");
+                    Fail(ap, "ожидается " + std::to_string(t.dimensions) + " индекс(а) — по числу измерений");
                 std::int32_t idx[3] = {0, 0, 0};
                 for (int d = 0; d < t.dimensions; ++d)
-                    idx[d] = static_cast<std::int32_t>(
-                        integer(at[d], cp + "/at/" + std::to_string(d), 0, t.size[d] - 1));
-                array(need(cell, cp, "entries"), cp + "/entries");
-                filled.emplace_back(t.cellIndex(idx[0], idx[1], idx[2]), &cell);
-                filledPlace.push_back(cp);
+                    idx[d] = static_cast<std::int32_t>(integer(at[d], ap[std::size_t(d)], 0, t.size[d] - 1));
+                array(need(cell, cp, "entries"), cp / "entries");
+                filled.push_back({t.cellIndex(idx[0], idx[1], idx[2]), n});
             }
         }
-        std::vector<std::size_t> order(filled.size());
-        for (std::size_t n = 0; n < order.size(); ++n)
-            order[n] = n;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return filled[a].first < filled[b].first; });
+        std::stable_sort(filled.begin(), filled.end(), [](const Filled& a, const Filled& b) { return a.cell < b.cell; });
         t.cellStart.assign(cells + 1, 0);
         std::size_t next = 0;  // next cell whose start is not yet set
-        for (std::size_t n = 0; n < order.size(); ++n) {
-            auto [cell, node] = filled[order[n]];
-            const std::string& cp = filledPlace[order[n]];
-            if (n > 0 && filled[order[n - 1]].first == cell)
-                Fail(cp + "/at", "эта клетка уже описана в " + filledPlace[order[n - 1]]);
-            while (next <= cell)
+        for (std::size_t f = 0; f < filled.size(); ++f) {
+            const Path cp = cp0[filled[f].n];
+            if (f > 0 && filled[f - 1].cell == filled[f].cell)
+                Fail(cp / "at", "эта клетка уже описана в " + cp0[filled[f - 1].n].str());
+            while (next <= filled[f].cell)
                 t.cellStart[next++] = static_cast<std::uint32_t>(lib_.entries.size());
-            const json& entries = (*node)["entries"];
+            const json& entries = (*arr)[filled[f].n]["entries"];
+            const Path ep0 = cp / "entries";
             for (std::size_t e = 0; e < entries.size(); ++e) {
-                std::string ep = cp + "/entries/" + std::to_string(e);
+                const Path ep = ep0[e];
                 const json& entry = object(entries[e], ep);
                 keys(entry, ep, {"code", "name"});
                 Entry out;
                 out.code = static_cast<std::int32_t>(integerOr(entry, ep, "code", INT32_MIN, INT32_MAX, 0));
-                out.name = Utf8ToCp1251(textOr(entry, ep, "name"));
+                out.name = ansiOr(entry, ep, "name");
                 lib_.entries.push_back(std::move(out));
                 if (lib_.entries.size() > kMaxItems)
                     Fail(ep, "в таблицах больше " + std::to_string(kMaxItems) + " записей");
