@@ -32,7 +32,7 @@ CGLYCatalog::CGLYCatalog(const std::string& path) : m_strPath(path)
     moxlib::ResolveEntryPoints(m_hModule, kEntryPointNames, kEntryPoints, m_pfn);
     const std::string enginePath = moxlib::PathForEngine(path);
     int32_t opened = GLV_CALL(fnOpenLibrary, glvOpenLibrary, enginePath.c_str());
-    if (!opened) {
+    if (opened == 0) {  // refused (not: ignored, -1)
         if (auto lastError = reinterpret_cast<decltype(&glvGetLastError)>(::dlsym(m_hModule, "glvGetLastError")))
             m_strError = platform::AnsiToUtf8(lastError());
     }

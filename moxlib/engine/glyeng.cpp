@@ -203,10 +203,10 @@ extern "C" {
 int32_t glvOpenLibrary(const char* path)
 {
     if (!path || !*path)
-        return 0;
+        return -1;
     std::string raw(path);
     if (!EndsWithGly(raw))
-        return 0;  // names no library file: the open library stays
+        return -1;  // names no library file: the open library stays
     try {
         // The interface speaks cp1251; a UTF-8 path is taken as well.
         std::string file = gly::Cp1251ToUtf8(raw);

@@ -40,8 +40,8 @@ typedef uint32_t GLVHANDLE;
 
 /* ---- library and catalogue ------------------------------------------ */
 
-/* Opens a library file. 1: opened; 0: refused (see glvGetLastError) or,
- * for a path that names no library file, ignored. */
+/* Opens a library file. 1: opened; 0: refused (see glvGetLastError);
+ * -1: the path names no library file and was ignored. */
 GLV_API int32_t glvOpenLibrary(const char* path);
 /* Closes the open library; the engine then answers as for an empty one. */
 GLV_API int32_t glvCloseLibrary(void);

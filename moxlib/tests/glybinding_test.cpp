@@ -130,6 +130,10 @@ TEST_F(GlyBinding, RefusedLibraryTellsWhyAndLooksEmpty)
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(catalog.GetSize(), 0);
     EXPECT_EQ(catalog.GetOpenError(), "«/catalogue/1/level»: уровень 2 после уровня 0: пропущен уровень");
+    // The painter's pair that follows names no library: no refusal of its own.
+    CGLYCatalog painter(moxlib::EngineFileName());
+    EXPECT_EQ(painter.GetOpenError(), "");
+    EXPECT_EQ(painter.GetSize(), 0);
 }
 
 TEST_F(GlyBinding, PathOutsideTheCodePageStillOpens)

@@ -124,22 +124,22 @@ def table(level, name, dimensions, cells):
 
 # ---- helper symbols (markers used by lines and fills) ----------------------
 
-M_DOT = marker(90001, glyph("•", 3, GREEN), name="точка сада")
-M_CROSS = marker(90002, glyph("✝", 4, BLACK), name="крест кладбища")
-M_SHRUB = marker(90003, glyph("◦", 4, GREEN), name="куст")
-M_CONIFER = marker(90004, glyph("♠", 4, GREEN), name="хвойное дерево")
-M_DECIDUOUS = marker(90005, glyph("♣", 4, GREEN), name="лиственное дерево")
-M_SAND = marker(90006, glyph("·", 3, BROWN), name="точка песка")
-M_STONE = marker(90007, glyph("▲", 3, BROWN), name="камень")
-M_MEADOW = marker(90008, glyph("ǁ", 3, GREEN), name="луговая трава")
-M_VINE = marker(90009, glyph("⚘", 4, GREEN), name="лоза")
-M_STUMP = marker(90010, glyph("∧", 3, GREEN), name="пень вырубки")
-M_ANCHOR = marker(90011, glyph("⚓", 5, BLUE), name="якорь переправы")
-M_ARROW = marker(90012, glyph("→", 5, BLUE), name="стрелка течения")
-M_BORDER_POST = marker(90013, glyph("◆", 3, PURPLE), name="столб границы")
-M_TREE_ROW = marker(90014, glyph("●", 3, GREEN), name="дерево лесополосы")
-M_PIPE_POST = marker(90015, glyph("○", 3, BLACK), name="опора")
-M_REED = marker(90016, glyph("ψ", 4, BLUE), name="камыш")
+M_DOT = marker(90001, glyph("•", 7, GREEN), name="точка сада")
+M_CROSS = marker(90002, glyph("✝", 9, BLACK), name="крест кладбища")
+M_SHRUB = marker(90003, glyph("◦", 9, GREEN), name="куст")
+M_CONIFER = marker(90004, glyph("♠", 9, GREEN), name="хвойное дерево")
+M_DECIDUOUS = marker(90005, glyph("♣", 9, GREEN), name="лиственное дерево")
+M_SAND = marker(90006, glyph("·", 7, BROWN), name="точка песка")
+M_STONE = marker(90007, glyph("▲", 7, BROWN), name="камень")
+M_MEADOW = marker(90008, glyph("ǁ", 7, GREEN), name="луговая трава")
+M_VINE = marker(90009, glyph("⚘", 9, GREEN), name="лоза")
+M_STUMP = marker(90010, glyph("∧", 7, GREEN), name="пень вырубки")
+M_ANCHOR = marker(90011, glyph("⚓", 11, BLUE), name="якорь переправы")
+M_ARROW = marker(90012, glyph("→", 11, BLUE), name="стрелка течения")
+M_BORDER_POST = marker(90013, glyph("◆", 7, PURPLE), name="столб границы")
+M_TREE_ROW = marker(90014, glyph("●", 7, GREEN), name="дерево лесополосы")
+M_PIPE_POST = marker(90015, glyph("○", 7, BLACK), name="опора")
+M_REED = marker(90016, glyph("ψ", 9, BLUE), name="камыш")
 M_BARE = marker(90017)  # a marker without layers: a dot wherever it is placed
 
 L_SWAMP = pen(90101, pattern(BLUE, 0.3, "10", dash=4, gap=1.5), name="штрих болота")
@@ -170,15 +170,15 @@ table(3, "Здания по огнестойкости и этажности",
        (1, 0, 0): [(11006, "Здание неогнестойкое одноэтажное")],
        (1, 1, 0): [(11006, "Здание неогнестойкое 2–4 этажа")]})
 group(2, "Отдельные объекты")
-sign(3, marker(12001, glyph("✞", 16, BLACK)), "Церкви")
-sign(3, marker(12002, glyph("⚒", 16, BLACK)), "Заводы, фабрики, мельницы")
-sign(3, marker(12003, glyph("⚡", 16, RED)), "Электростанции")
-sign(3, marker(12004, glyph("★", 16, RED)), "Памятники, монументы")
-sign(3, marker(12005, glyph("♜", 16, BLACK)), "Башни")
-sign(3, marker(12006, glyph("⚑", 16, BLACK, rotated=True)), "Метеорологические станции (повёрнутый знак)")
-sign(3, marker(12007, glyph("✈", 16, BLACK)), "Аэродромы")
-sign(3, marker(12008, glyph("⚙", 16, GREY)), "Шахты, штольни", item_type=2)
-sign(3, marker(12009, glyph("⊙", 16, BLACK)), "Радиомачты, телевизионные мачты")
+sign(3, marker(12001, glyph("✞", 34, BLACK)), "Церкви")
+sign(3, marker(12002, glyph("⚒", 34, BLACK)), "Заводы, фабрики, мельницы")
+sign(3, marker(12003, glyph("⚡", 34, RED)), "Электростанции")
+sign(3, marker(12004, glyph("★", 34, RED)), "Памятники, монументы")
+sign(3, marker(12005, glyph("♜", 34, BLACK)), "Башни")
+sign(3, marker(12006, glyph("⚑", 34, BLACK, rotated=True)), "Метеорологические станции (повёрнутый знак)")
+sign(3, marker(12007, glyph("✈", 34, BLACK)), "Аэродромы")
+sign(3, marker(12008, glyph("⚙", 34, GREY)), "Шахты, штольни", item_type=2)
+sign(3, marker(12009, glyph("⊙", 34, BLACK)), "Радиомачты, телевизионные мачты")
 sign(3, fill(12010, area(0, BLACK, period_x=4, period_y=5, offset_x=1, offset_y=1.5,
                         fill_marker=M_CROSS)), "Кладбища")
 sign(3, pen(12011, pattern(BLACK, 0.3, "13", dash=1.5)), "Ограды каменные")
@@ -210,17 +210,17 @@ sign(3, pen(22009, solid(BLACK, 0.3), pattern(BLACK, 0.3, "15", dash=1.2, gap=0)
 sign(3, pen(22010, solid(BLACK, 0.3), pattern(BLACK, 0.3, "16", dash=1.2)), "Выемки")
 group(2, "Мосты и переправы")
 sign(3, pen(23001, solid(BLACK, 1.2, begin_marker=M_BORDER_POST, begin_offset=-1,
-                         end_marker=M_BORDER_POST, end_offset=1)),
+                         end_marker=M_BORDER_POST, end_offset=-1)),
      "Мосты металлические")
-sign(3, pen(23002, solid(BROWN, 1.2, begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=1)),
+sign(3, pen(23002, solid(BROWN, 1.2, begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=-1)),
      "Мосты деревянные")
-sign(3, pen(23003, solid(GREY, 1.2, begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=1)),
+sign(3, pen(23003, solid(GREY, 1.2, begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=-1)),
      "Мосты каменные и железобетонные")
 sign(3, pen(23004, pattern(BLACK, 1.2, "10", dash=4, gap=1,
-                           begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=1)),
+                           begin_marker=M_BORDER_POST, begin_offset=-1, end_marker=M_BORDER_POST, end_offset=-1)),
      "Мосты разводные")
 sign(3, pen(23005, pattern(BLUE, 0.3, "10", dash=3, gap=2, delay=2,
-                           begin_marker=M_ANCHOR, begin_offset=-3, end_marker=M_ANCHOR, end_offset=3)),
+                           begin_marker=M_ANCHOR, begin_offset=-3, end_marker=M_ANCHOR, end_offset=-3)),
      "Паромные переправы")
 sign(3, pen(23006, pattern(BLACK, 0.3, "10", dash=2, gap=2, begin_marker=M_BARE, end_marker=M_BARE)),
      "Броды")
@@ -246,7 +246,7 @@ sign(3, pen(31004, solid(BLUE, 0.3, offset=-1), solid(WATER, 1.2), solid(BLUE, 0
 sign(3, pen(31005, solid(BLUE, 0.6), pattern(BLUE, 0.3, "13", dash=1.2, gap=0.5)),
      "Берега обрывистые")
 sign(3, pen(31006, pattern(BLUE, 0.6, "1030", dash=3, gap=1)), "Пороги")
-sign(3, pen(31007, solid(BLUE, 0.3, end_marker=M_ARROW, end_offset=4)), "Направление течения")
+sign(3, pen(31007, solid(BLUE, 0.3, end_marker=M_ARROW, end_offset=-4)), "Направление течения")
 sign(3, pen(31008, pattern(BLUE, 0.3, "4", dash=3, pen_marker=M_REED)), "Заросли камыша вдоль берега")
 group(2, "Водоёмы и болота")
 W_FILL = fill(32001, area(6, WATER))
@@ -258,9 +258,9 @@ sign(3, composite(32004, fill(32005, area(3, BLUE, period_y=2, offset_y=1, fill_
 sign(3, fill(32007, area(3, BLUE, width=0.3, period_y=1.5, offset_x=2)), "Болота непроходимые")
 sign(3, fill(32008, area(3, BLUE, period_y=2.5, fill_line=L_SWAMP_DEEP)), "Болота труднопроходимые")
 sign(3, fill(32009, area(2, PURPLE, width=0.3, period_x=2.5, offset_x=1)), "Солончаки")
-sign(3, marker(32010, glyph("○", 10, BLUE)), "Родники, ключи")
-sign(3, marker(32011, glyph("◎", 10, BLUE)), "Колодцы")
-sign(3, marker(32012, glyph("≋", 12, BLUE)), "Водопады")
+sign(3, marker(32010, glyph("○", 26, BLUE)), "Родники, ключи")
+sign(3, marker(32011, glyph("◎", 26, BLUE)), "Колодцы")
+sign(3, marker(32012, glyph("≋", 28, BLUE)), "Водопады")
 
 # 4. Relief
 group(1, "Рельеф")
@@ -280,10 +280,10 @@ group(2, "Формы рельефа")
 sign(3, pen(42001, solid(BROWN, 0.3), pattern(BROWN, 0.3, "150", dash=1.5, gap=0.5)), "Обрывы")
 sign(3, pen(42002, pattern(BROWN, 0.3, "160", dash=1.5, gap=0.5), solid(BROWN, 0.3)), "Промоины и овраги")
 sign(3, pen(42003, pattern(BROWN, 0.6, "3456", dash=2, pen_marker=M_STONE)), "Гребни скал")
-sign(3, marker(42004, glyph("•", 6, BLACK)), "Отметки высот")
-sign(3, marker(42005, glyph("△", 12, BROWN)), "Курганы")
-sign(3, marker(42006, glyph("∇", 12, BROWN)), "Ямы")
-sign(3, marker(42007, glyph("▲", 10, BLACK)), "Пункты геодезической сети")
+sign(3, marker(42004, glyph("•", 14, BLACK)), "Отметки высот")
+sign(3, marker(42005, glyph("△", 28, BROWN)), "Курганы")
+sign(3, marker(42006, glyph("∇", 28, BROWN)), "Ямы")
+sign(3, marker(42007, glyph("▲", 26, BLACK)), "Пункты геодезической сети")
 sign(3, fill(42008, area(0, BROWN, period_x=2, period_y=2, flags="00100", fill_marker=M_SAND)),
      "Пески бугристые")
 sign(3, fill(42009, area(1, BROWN, period_x=5, period_y=4, flags="00110", fill_marker=M_STONE)),
@@ -310,7 +310,7 @@ sign(3, composite(51004, fill(51005, area(6, LIGHT_GREEN),
 sign(3, fill(51007, area(1, GREEN, period_x=4, period_y=4, flags="00100", fill_marker=M_SHRUB)),
      "Кустарники")
 sign(3, fill(51008, area(0, GREEN, period_x=4, period_y=4, fill_marker=M_STUMP)), "Вырубки")
-sign(3, marker(51009, glyph("♣", 12, GREEN)), "Отдельные деревья")
+sign(3, marker(51009, glyph("♣", 28, GREEN)), "Отдельные деревья")
 sign(3, pen(51010, pattern(GREEN, 0.3, "40", dash=3, gap=1, pen_marker=M_TREE_ROW)), "Лесополосы")
 sign(3, pen(51011, pattern(BLACK, 0.3, "20", gap=1)), "Контуры растительности")
 sign(3, composite(51012, FOREST), "Лес без контура", item_type=4)

@@ -198,10 +198,10 @@ TEST_F(GlyEngine, AreaAndCompositeParameters)
 TEST_F(GlyEngine, OpenRequestWithoutLibraryFileKeepsTheLibrary)
 {
     for (const char* path : {"glyeng.dll", "libglyeng.so", "", "/no/such/folder/x.txt"}) {
-        EXPECT_EQ(glvOpenLibrary(path), 0) << path;
+        EXPECT_EQ(glvOpenLibrary(path), -1) << path;
         EXPECT_EQ(glvGetCatalogSize(glvLoadCatalog()), 9) << path;
     }
-    EXPECT_EQ(glvOpenLibrary(nullptr), 0);
+    EXPECT_EQ(glvOpenLibrary(nullptr), -1);
     EXPECT_EQ(glvGetCatalogSize(glvLoadCatalog()), 9);
     EXPECT_STREQ(glvGetLastError(), "");
 }
