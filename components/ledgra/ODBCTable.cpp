@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <filesystem>
 #include <fcntl.h>
@@ -126,6 +127,55 @@ std::string FormatNumber(const CDBField& v, const DbfColumn& c)
 
 }  // namespace
 
+int CODBCTable::CodePageOfDriver(unsigned char ldid)
+{
+    switch (ldid) {
+    case 0x00: return 0;
+    case 0x01: return 437;
+    case 0x02: return 850;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case kLdidCp866: case 0x65: return 866;
+    case kLdidCp1251: return 1251;
+    default: return -1;
+    }
+}
+
+int CODBCTable::CodePageOfName(const std::string& text)
+{
+    std::string t;
+    for (char c : text)
+        if (c != ' ' && c != '-' && c != '_') t.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    for (const char* prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP"})
+        if (t.rfind(prefix, 0) == 0 && t.size() > std::strlen(prefix) && std::isdigit(static_cast<unsigned char>(t[std::strlen(prefix)])))
+            t = t.substr(std::strlen(prefix));
+    struct Known { const char* name; int cp; };
+    static const Known known[] = {
+        {"866", 866}, {"1251", 1251}, {"1252", 1252}, {"437", 437}, {"850", 850},
+        {"UTF8", 65001}, {"65001", 65001}, {"KOI8R", 20866}, {"20866", 20866},
+        {"88591", 28591}, {"ISO88591", 28591}, {"LATIN1", 28591}, {"28591", 28591},
+        {"88595", 28595}, {"ISO88595", 28595}, {"28595", 28595},
+    };
+    for (const Known& k : known)
+        if (t == k.name) return k.cp;
+    return t.empty() ? 0 : -1;
+}
+
+const char* CODBCTable::IconvName(int codePage)
+{
+    switch (codePage) {
+    case 866: return "CP866";
+    case 1251: return "CP1251";
+    case 1252: return "CP1252";
+    case 437: return "CP437";
+    case 850: return "CP850";
+    case 65001: return "UTF-8";
+    case 20866: return "KOI8-R";
+    case 28591: return "ISO-8859-1";
+    case 28595: return "ISO-8859-5";
+    default: return nullptr;
+    }
+}
+
 CODBCTable::~CODBCTable() { Close(); }
 
 int CODBCTable::ReplaceTable(const std::string& folder, const std::string& from, const std::string& to, std::string& error)
@@ -219,12 +269,18 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
     const long fit = size > headerLength_ ? (size - headerLength_) / recordLength_ : 0;
     records_ = static_cast<int>(std::min<long>(count, fit));  // a cut file gives what it holds
 
-    codePage_ = head[29] == kLdidCp866 || head[29] == 0x65 ? 866 : head[29] == kLdidCp1251 ? 1251 : 0;
+    // The code page: the ".cpg" beside the table names it; without one, the
+    // language driver byte of the header.
+    version_ = head[0];
+    codePage_ = CodePageOfDriver(head[29]);
+    codePageText_.clear();
     if (std::FILE* cpg = OpenRegularForReading(PathOf(".cpg"))) {
         char line[64] = {};
         if (std::fgets(line, sizeof line, cpg)) {
-            if (std::strstr(line, "866")) codePage_ = 866;
-            else if (std::strstr(line, "1251")) codePage_ = 1251;
+            codePageText_ = Trim(std::string(line, strnlen(line, sizeof line)));
+            while (!codePageText_.empty() && (codePageText_.back() == '\n' || codePageText_.back() == '\r'))
+                codePageText_.pop_back();
+            codePage_ = CodePageOfName(codePageText_);
         }
         std::fclose(cpg);
     }
@@ -255,11 +311,20 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
         DbfColumn c = columns[i];
         c.name = c.name.substr(0, 10);
         if (c.name.empty()) c.name = "FIELD" + std::to_string(i + 1);
-        for (int n = 1; GetFieldN(c.name) >= 0; ++n) {
+        // Names that differ only in case are two columns (a table may have
+        // both "name" and "NAME"); only an exact repeat is renamed.
+        auto taken = [this](const std::string& n) {
+            for (const DbfColumn& have : columns_)
+                if (have.name == n) return true;
+            return false;
+        };
+        for (int n = 1; taken(c.name); ++n) {
             std::string suffix = "_" + std::to_string(n);
             c.name = c.name.substr(0, 10 - suffix.size()) + suffix;
         }
-        c.width = std::clamp(c.width, 1, c.type == 'C' ? 254 : 255);
+        // Character columns may be wider than 255 (the high byte of the width
+        // then stands where the decimals are), as tables of other programs do.
+        c.width = std::clamp(c.width, 1, c.type == 'C' ? 65534 : 255);
         c.decimals = std::clamp(c.decimals, 0, 15);
         c.offset = offset;
         offset += c.width;
@@ -288,7 +353,7 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
 
     std::string header(static_cast<size_t>(headerLength_), '\0');
     auto* h = reinterpret_cast<unsigned char*>(header.data());
-    h[0] = 0x03;  // dBASE III, no memo
+    h[0] = 0x03;  // dBASE III, no memo (SaveChanges writes version_)
     PutLe16(h + 8, static_cast<unsigned>(headerLength_));
     PutLe16(h + 10, static_cast<unsigned>(recordLength_));
     h[29] = codePage_ == 866 ? kLdidCp866 : kLdidCp1251;
@@ -296,11 +361,12 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
         unsigned char* d = h + 32 + 32 * i;
         std::memcpy(d, columns_[i].name.data(), columns_[i].name.size());
         d[11] = static_cast<unsigned char>(columns_[i].type);
-        d[16] = static_cast<unsigned char>(columns_[i].width);
-        d[17] = static_cast<unsigned char>(columns_[i].decimals);
+        d[16] = static_cast<unsigned char>(columns_[i].width & 0xFF);
+        d[17] = static_cast<unsigned char>(columns_[i].type == 'C' ? columns_[i].width >> 8 : columns_[i].decimals);
     }
     h[headerLength_ - 1] = 0x0D;
     mode_ = Mode::Writing;
+    version_ = 0x03;
     records_ = 0;
     bufRecord_ = -1;
     bufDirty_ = false;
@@ -361,6 +427,8 @@ int CODBCTable::AddRecord(int)
 
 int CODBCTable::GetFieldN(const std::string& name) const
 {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) return static_cast<int>(i);
     for (size_t i = 0; i < columns_.size(); ++i)
         if (EqualNoCase(columns_[i].name, name)) return static_cast<int>(i);
     return -1;
@@ -447,6 +515,7 @@ int CODBCTable::SaveChanges()
     if (ok) {
         // Header: date of the last update and the record count; then the end mark.
         unsigned char upd[8];
+        const unsigned char version = version_;
         std::time_t now = std::time(nullptr);
         std::tm tm{};
         ::localtime_r(&now, &tm);
@@ -458,7 +527,8 @@ int CODBCTable::SaveChanges()
         const int injected = platform::InjectedWriteError();
         if (injected) errno = injected;
         ok = !injected && std::fseek(file_, end, SEEK_SET) == 0 && std::fputc(0x1A, file_) != EOF &&
-             std::fseek(file_, 1, SEEK_SET) == 0 && std::fwrite(upd, 1, 7, file_) == 7 &&
+             std::fseek(file_, 0, SEEK_SET) == 0 && std::fputc(version, file_) != EOF &&
+             std::fwrite(upd, 1, 7, file_) == 7 &&
              std::fflush(file_) == 0;
         ok = (std::fclose(file_) == 0) && ok;
         file_ = nullptr;

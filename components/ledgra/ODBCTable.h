@@ -121,9 +121,17 @@ public:
 
     bool IsOpen() const { return mode_ != Mode::Closed; }
     bool IsWriting() const { return mode_ == Mode::Writing; }
-    // Code page the table's text is stored in: 866, 1251, or 0 when the file
-    // does not say (neither language driver byte nor ".cpg").
+    // Code page the table's text is stored in (Windows numbering: 866, 1251,
+    // 1252, 65001 UTF-8, 20866 KOI8-R, ...), from its ".cpg" or else its
+    // language driver byte; 0 when the file does not say, -1 when it names
+    // one this component does not know (CodePageText() then is the ".cpg").
     int CodePage() const { return codePage_; }
+    const std::string& CodePageText() const { return codePageText_; }
+    // The code page of a ".cpg" text or a language driver byte, as above.
+    static int CodePageOfName(const std::string& text);
+    static int CodePageOfDriver(unsigned char ldid);
+    // iconv's name of a code page number, null for 0, -1 and unknown ones.
+    static const char* IconvName(int codePage);
     const std::string& GetFolder() const { return folder_; }
     const std::string& GetName() const { return name_; }
     // Text (cp1251) of the last failure.
@@ -143,6 +151,8 @@ private:
     std::string folder_, name_, tempPath_;
     std::vector<DbfColumn> columns_;
     int codePage_ = 0;
+    std::string codePageText_;
+    unsigned char version_ = 0x03;  // first header byte (a table with memo fields keeps its own)
     int headerLength_ = 0;
     int recordLength_ = 1;
     int records_ = 0;

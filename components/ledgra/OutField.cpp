@@ -11,6 +11,7 @@
 #include "components/ledgra/ODBCTable.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
+#include "platform/recode.h"
 
 namespace {
 
@@ -105,6 +106,47 @@ int COutFieldArray::CreateTable(CODBCTable& table, const std::string& tableName,
     return table.Create(tableName, columns, flags);
 }
 
+std::vector<int> COutFieldArray::MatchColumns(const std::vector<std::string>& sourceNames,
+                                               const std::vector<std::string>& targetNames)
+{
+    // Exact names first, so that "name" and "NAME" each find their own;
+    // then names that differ only in case (dBASE readers treat those as one).
+    std::vector<int> from(targetNames.size(), -1);
+    std::vector<bool> used(sourceNames.size(), false);
+    for (size_t t = 0; t < targetNames.size(); ++t)
+        for (size_t s = 0; s < sourceNames.size(); ++s)
+            if (!used[s] && sourceNames[s] == targetNames[t]) {
+                from[t] = static_cast<int>(s);
+                used[s] = true;
+                break;
+            }
+    for (size_t t = 0; t < targetNames.size(); ++t) {
+        if (from[t] >= 0) continue;
+        for (size_t s = 0; s < sourceNames.size(); ++s)
+            if (!used[s] && EqualNoCase(sourceNames[s], targetNames[t])) {
+                from[t] = static_cast<int>(s);
+                used[s] = true;
+                break;
+            }
+    }
+    return from;
+}
+
+std::vector<std::string> COutFieldArray::ColumnsLeftOut(const CODBCTable& source) const
+{
+    std::vector<std::string> sourceNames, targetNames;
+    for (int i = 0; i < source.GetFieldCount(); ++i) sourceNames.push_back(source.GetColumn(i).name);
+    for (const COutField& f : fields_) targetNames.push_back(f.name.substr(0, 10));
+    const std::vector<int> from = MatchColumns(sourceNames, targetNames);
+    std::vector<bool> kept(sourceNames.size(), false);
+    for (int s : from)
+        if (s >= 0) kept[static_cast<size_t>(s)] = true;
+    std::vector<std::string> left;
+    for (size_t s = 0; s < sourceNames.size(); ++s)
+        if (!kept[s]) left.push_back(sourceNames[s]);
+    return left;
+}
+
 int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEvent* cancel)
 {
     if (!table.IsWriting()) return 0;
@@ -116,12 +158,33 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
         table.error_ = source.GetLastError();
         return 0;
     }
+    const std::string sourcePath = folder + name + ".dbf";
     // Column of the source for every column of the new table, -1 for none.
-    std::vector<int> from(static_cast<size_t>(table.GetFieldCount()), -1);
-    for (int t = 0; t < table.GetFieldCount(); ++t) from[static_cast<size_t>(t)] = source.GetFieldN(table.GetColumn(t).name);
+    std::vector<std::string> sourceNames, targetNames;
+    for (int i = 0; i < source.GetFieldCount(); ++i) sourceNames.push_back(source.GetColumn(i).name);
+    for (int i = 0; i < table.GetFieldCount(); ++i) targetNames.push_back(table.GetColumn(i).name);
+    const std::vector<int> from = MatchColumns(sourceNames, targetNames);
+
+    // The old text is read in its own code page and written in the new
+    // table's; a code page that cannot be read is refused, never relabelled.
     const int targetCp = table.CodePage();
     const int sourceCp = source.CodePage() ? source.CodePage() : targetCp;  // unmarked: as the new one
+    const char* sourceName = CODBCTable::IconvName(sourceCp);
+    const char* targetName = CODBCTable::IconvName(targetCp);
+    if (!sourceName || !targetName) {
+        table.error_ = platform::Utf8ToAnsi("Кодировка таблицы " + sourcePath + " не распознана (") +
+                       (source.CodePageText().empty() ? platform::Utf8ToAnsi("байт языкового драйвера в заголовке")
+                                                      : "\"" + source.CodePageText() + "\"") +
+                       platform::Utf8ToAnsi("); её текст нельзя перенести без искажений");
+        table.failed_ = true;
+        return 0;
+    }
+    bool memo = false;
+    for (int i = 0; i < table.GetFieldCount(); ++i) memo = memo || table.GetColumn(i).type == 'M';
+    if (memo && (source.version_ & 0x80 || source.version_ == 0xF5 || source.version_ == 0x30))
+        table.version_ = source.version_;  // the memo file beside the table stays valid for the pointers
 
+    std::string text;
     for (int r = 0; r < source.GetRecordCount(); ++r) {
         if (cancel && (r & 4095) == 0 && cancel->IsSet()) {
             table.error_ = platform::Utf8ToAnsi("Перенос записей прерван");
@@ -138,8 +201,19 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
             std::string raw = source.GetRaw(r, s);
             if (tc.type == 'C') {
                 if (sc.type == 'C') {
-                    if (sourceCp == 866 && targetCp == 1251) raw = platform::OemToAnsi(raw);
-                    else if (sourceCp == 1251 && targetCp == 866) raw = platform::AnsiToOem(raw);
+                    if (sourceCp != targetCp) {
+                        while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+                        if (!platform::RecodeStrict(raw, sourceName, targetName, text) ||
+                            static_cast<int>(text.size()) > tc.width) {
+                            table.error_ = platform::Utf8ToAnsi("Значение поля " + sc.name + " в записи " +
+                                                                std::to_string(r + 1) + " таблицы " + sourcePath +
+                                                                " нельзя записать в кодировке " + targetName +
+                                                                " без искажений");
+                            table.failed_ = true;
+                            return 0;
+                        }
+                        raw = text;
+                    }
                     table.SetRaw(row, t, raw);
                 } else if (sc.type != 'M') {
                     table.SetRaw(row, t, Trim(raw));
@@ -149,8 +223,8 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                 if (!IsNumber(v)) continue;
                 if (static_cast<int>(v.size()) <= tc.width) table.SetRaw(row, t, std::string(static_cast<size_t>(tc.width) - v.size(), ' ') + v);
                 else table.SetFieldValueN(row, t, std::strtod(v.c_str(), nullptr));
-            } else if (tc.type == sc.type && tc.type != 'M') {
-                table.SetRaw(row, t, raw);
+            } else if (tc.type == sc.type) {
+                table.SetRaw(row, t, raw);  // dates, logicals, memo pointers: as they are
             }
         }
     }

@@ -68,10 +68,22 @@ public:
 
     // Right after CreateTable in append mode: copies every row of this set's
     // own table (folder + name + ".dbf") into the new table, matching fields
-    // by name and converting text between the two code pages. A missing
+    // by name (MatchColumns) and converting text from the old table's code
+    // page (CODBCTable::CodePage) to the new one's, exactly or not at all (an
+    // unknown code page, or a character the new one lacks, fails). Dates,
+    // logicals and memo pointers are copied as they are. A missing
     // source table copies nothing and succeeds. 1 on success, 0 on a damaged
     // source, a write failure or a set `cancel` (table.GetLastError()).
     int Loadtable(CODBCTable& table, const platform::ManualResetEvent* cancel = nullptr);
+
+    // Names of the columns of `source` (an open table) that no field of this
+    // set takes over (Loadtable's matching: exact name first, then the same
+    // name in another case): adding with this set drops them.
+    std::vector<std::string> ColumnsLeftOut(const CODBCTable& source) const;
+    // For every target name, the index of the source name it takes over
+    // (exact first, then ignoring case; each source name once), -1 for none.
+    static std::vector<int> MatchColumns(const std::vector<std::string>& sourceNames,
+                                         const std::vector<std::string>& targetNames);
 
     // Fills the constant fields (constant != 0) of record `record` with their
     // fixed value constValue. `id` (the shape identifier) is not needed:

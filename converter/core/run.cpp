@@ -149,6 +149,17 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         p->shpExists = FileExists(p->folder + p->name + ".shp");
     }
 
+    // A target file that could never be replaced (a folder, a pipe, a
+    // read-only file) is refused before anything else is asked or written.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        std::string error;
+        if (!p->target->CheckReplaceable(error)) {
+            ReportError(error);
+            return EndEarly(RunSummary::End::Failed);
+        }
+    }
+
     // Add or overwrite: adding to a shapefile of another kind is only done
     // by overwriting it, and only when the user agrees.
     lines.overwrite = points.overwrite = in.mode;
@@ -169,21 +180,42 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         q.pass->overwrite = 1;
     }
 
-    // Whatever can be known to fail is refused now, before any file of
-    // either target is written: a target file that cannot be replaced, and
-    // in add mode a shapefile whose files are already out of step.
+    // In add mode a shapefile whose files are already out of step is
+    // refused now, before any file of either target is written.
     for (Pass* p : {&lines, &points}) {
         if (!p->target) continue;
         std::string error;
-        if (!p->target->CheckReplaceable(error)) {
-            ReportError(error);
-            return EndEarly(RunSummary::End::Failed);
-        }
         if (!p->overwrite && !CheckTripleInStep(p->folder, p->name, error)) {
             ReportError(Ansi("Shape файл " + p->summary->shpPath + " нельзя дополнить: ") + error +
                         Ansi(".\nНичего не изменено."));
             return EndEarly(RunSummary::End::Failed);
         }
+    }
+
+    // Add mode keeps every column and value of the existing table: its text
+    // must be readable, and a column the chosen set leaves out goes only
+    // when the user says so.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target || p->overwrite) continue;
+        CODBCTable existing;
+        existing.OpenDBFfromPath(p->folder);
+        if (!existing.OpenTable(p->name)) continue;  // none: nothing to keep
+        if (existing.CodePage() != 0 && !CODBCTable::IconvName(existing.CodePage())) {
+            const std::string said = existing.CodePageText().empty() ? Ansi("указана в заголовке")
+                                                                      : "\"" + existing.CodePageText() + "\"";
+            ReportError(Ansi("Shape файл " + p->summary->shpPath + " нельзя дополнить: кодировка таблицы атрибутов " +
+                             p->folder + p->name + ".dbf (") +
+                        said + Ansi(") не распознана, её текст нельзя перенести без искажений.\nНичего не изменено."));
+            return EndEarly(RunSummary::End::Failed);
+        }
+        const std::vector<std::string> left = p->fields->ColumnsLeftOut(existing);
+        if (left.empty()) continue;
+        std::string names;
+        for (const std::string& n : left) names += (names.empty() ? "" : ", ") + n;
+        if (!ui.AskYesNo(Ansi("В выбранном наборе нет полей таблицы атрибутов " + p->folder + p->name + ".dbf:\r\n") +
+                             names + Ansi("\r\nПри добавлении эти поля будут удалены вместе со значениями. Продолжить?"),
+                         Ansi("Внимание!")))
+            return EndEarly(RunSummary::End::Refused);
     }
 
     bool failed = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -349,4 +350,51 @@ TEST(Zent6Convert, TheSampleDatabaseReadsBackThroughShapelibInBothEncodings)
             }
         }
     }
+}
+
+// A pipe, a folder or a read-only file where a target file should be is
+// refused before anything is opened or written (a pipe would hang the tool).
+TEST(Zent6Convert, TargetsThatAreNotReplaceableRegularFilesAreRefused)
+{
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+        for (const char* mode : {"overwrite", "add"}) {
+            SCOPED_TRACE(std::string(ext) + " " + mode);
+            Db d;
+            const std::string base = d.out + "/p";
+            ASSERT_EQ(::mkfifo((base + ext).c_str(), 0644), 0);
+            Result r = Tool({"--db", d.db, "--kvs", "12", "--points", base + ".shp", "--mode", mode, "--yes",
+                             "--palette", d.palette});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("Файл " + base + ext + " нельзя заменить: на его месте стоит не обычный файл"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.out), {}), 1);
+        }
+    }
+    Db d;
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/p.shp", "--palette", d.palette}).code, 0);
+    ::chmod((d.out + "/p.dbf").c_str(), 0444);
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/p.shp", "--mode", "overwrite", "--palette",
+                     d.palette});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Файл " + d.out + "/p.dbf доступен только для чтения"), std::string::npos) << r.err;
+}
+
+// --fields in add mode would drop the other columns of the existing table:
+// only with --yes.
+TEST(Zent6Convert, FieldsThatDropColumnsNeedYes)
+{
+    Db d;
+    const std::string p = d.out + "/p.shp";
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--points", p, "--palette", d.palette}).code, 0);
+    Result no = Tool({"--db", d.db, "--kvs", "12", "--points", p, "--fields", "N,Z", "--palette", d.palette});
+    EXPECT_EQ(no.code, 1);
+    EXPECT_NE(no.err.find("Code, Text, SemanticT, ScaleT, GraphicT, Color, COLORREF"), std::string::npos) << no.err;
+    EXPECT_NE(no.err.find("Нет (без --yes)"), std::string::npos) << no.err;
+    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866).size(), 3u);
+    Result yes = Tool({"--db", d.db, "--kvs", "12", "--points", p, "--fields", "N,Z", "--yes", "--palette", d.palette});
+    EXPECT_EQ(yes.code, 0) << yes.err;
+    std::vector<std::string> names;
+    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866, &names).size(), 6u);
+    EXPECT_EQ(names, (std::vector<std::string>{"N", "Z"}));
 }

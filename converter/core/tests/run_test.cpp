@@ -816,3 +816,169 @@ TEST(ConversionRun, AStopWhileTheExistingShapesAreReadIsAStop)
     EXPECT_TRUE(TripleBytes(f.out + "p") == before);
     EXPECT_TRUE(Hidden(f.out).empty());
 }
+
+namespace {
+
+// Replaces the table of a shapefile of three shapes by one written by
+// another program: columns "name" and "NAME" (same name, other case), a
+// 255-character column, a memo pointer, text in `codePage` (raw bytes), and
+// the ".cpg" text given ("" for none).
+void ForeignTable(const std::string& base, const std::string& text, const std::string& cpg)
+{
+    std::filesystem::remove(base + ".dbf");
+    std::filesystem::remove(base + ".cpg");
+    DBFHandle h = DBFCreateEx((base + ".dbf").c_str(), "");
+    DBFAddNativeFieldType(h, "name", 'C', 20, 0);
+    DBFAddNativeFieldType(h, "NAME", 'C', 20, 0);
+    DBFAddNativeFieldType(h, "WIDE", 'C', 255, 0);  // wider than the 254 of many writers
+    DBFAddNativeFieldType(h, "NOTE", 'M', 10, 0);
+    for (int r = 0; r < 3; ++r) {
+        DBFWriteStringAttribute(h, r, 0, text.c_str());
+        DBFWriteStringAttribute(h, r, 1, ("other " + std::to_string(r)).c_str());
+        DBFWriteStringAttribute(h, r, 2, (std::string(254, 'w') + std::to_string(r)).c_str());
+        DBFWriteStringAttribute(h, r, 3, std::to_string(17 + r).c_str());
+    }
+    DBFClose(h);
+    std::string bytes = Bytes(base + ".dbf");
+    bytes[0] = static_cast<char>(0x83);  // dBASE III with a memo file
+    bytes[29] = 0;                       // no language driver: the ".cpg" says it
+    std::ofstream(base + ".dbf", std::ios::binary) << bytes;
+    if (!cpg.empty()) std::ofstream(base + ".cpg", std::ios::binary) << cpg;
+}
+
+} // namespace
+
+// Add mode keeps every column and value of an existing table: its text read
+// in its own code page and written in the chosen one, names differing only
+// in case as two columns, wide columns and memo pointers as they were.
+TEST(ConversionRun, AddModeKeepsEveryColumnAndValue)
+{
+    struct Case {
+        const char* cpg;
+        std::string text;  // bytes as stored
+        int encoding;      // of the run
+        const char* expected;  // UTF-8 read back
+    };
+    const Case cases[] = {
+        {"UTF-8", "Москва", 0, "Москва"},
+        {"KOI8-R", "\xED\xCF\xD3\xCB\xD7\xC1", 0, "Москва"},
+        {"1251", "\xCC\xEE\xF1\xEA\xE2\xE0", 0, "Москва"},
+        {"CP866", "\x8C\xAE\xE1\xAA\xA2\xA0", 1, "Москва"},
+        {"1252", "Zurich", 1, "Zurich"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1), MakePoint(2, 2), MakePoint(3, 3)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        ForeignTable(f.out + "p", c.text, c.cpg);
+        f.in.mode = 0;
+        f.in.encoding = c.encoding;
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        ASSERT_EQ(s.end, RunSummary::End::Done);
+        EXPECT_TRUE(ui.boxes.empty());
+        const int cp = c.encoding == 0 ? 866 : 1251;
+        std::vector<std::string> names;
+        auto rows = run_fixture::ReadTable(f.out + "p", cp, &names);
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(names, (std::vector<std::string>{"ID", "name", "NAME", "WIDE", "NOTE"}));
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(rows[r].at("name"), c.expected);
+            EXPECT_EQ(rows[r].at("NAME"), "other " + std::to_string(r));
+            EXPECT_EQ(rows[r].at("WIDE"), std::string(254, 'w') + std::to_string(r));
+            EXPECT_EQ(rows[r].at("NOTE"), std::to_string(17 + r));
+        }
+        EXPECT_EQ(rows[4].at("ID"), "4");
+        EXPECT_EQ(Bytes(f.out + "p.dbf")[0], '\x83');
+        EXPECT_EQ(Bytes(f.out + "p.cpg").substr(0, 3), cp == 866 ? "866" : "125");
+    }
+}
+
+// A table whose text cannot be carried over exactly is refused, never
+// relabelled: an unknown code page, or characters the chosen one lacks.
+TEST(ConversionRun, AddModeRefusesTextItCannotConvert)
+{
+    struct Case {
+        const char* cpg;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"garbage-42", "abc", "кодировка таблицы атрибутов"},
+        {"1252", "Caf\xE9", "нельзя записать в кодировке CP866"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1), MakePoint(2, 2), MakePoint(3, 3)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        ForeignTable(f.out + "p", c.text, c.cpg);
+        const auto before = TripleBytes(f.out + "p");
+        f.in.mode = 0;
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find(c.expected), std::string::npos) << ui.boxes[0].text;
+        EXPECT_TRUE(TripleBytes(f.out + "p") == before);
+        EXPECT_TRUE(Hidden(f.out).empty());
+    }
+}
+
+// Columns of the existing table that the chosen set leaves out are dropped
+// only after the user agreed, and the question lists them.
+TEST(ConversionRun, DroppingColumnsInAddModeAsksFirst)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        Fixture f;
+        f.Database({{0, {MakePoint(1, 1), MakePoint(2, 2), MakePoint(3, 3)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.ChooseFields();
+        {
+            TestUi ui;
+            WatchedRun run;
+            ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        }
+        ForeignTable(f.out + "p", "x", "1251");
+        const auto before = TripleBytes(f.out + "p");
+        f.in.mode = 0;
+        f.ChooseFields();
+        f.points.chosen().RemoveAt(f.points.chosen().Find("WIDE"));
+        f.points.chosen().RemoveAt(f.points.chosen().Find("NOTE"));
+        TestUi ui;
+        ui.answers = {yes};
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_TRUE(ui.boxes[0].question);
+        EXPECT_EQ(ui.boxes[0].caption, "Внимание!");
+        EXPECT_NE(ui.boxes[0].text.find(f.out + "p.dbf:\r\nWIDE, NOTE\r\n"), std::string::npos) << ui.boxes[0].text;
+        if (!yes) {
+            EXPECT_EQ(s.end, RunSummary::End::Refused);
+            EXPECT_TRUE(TripleBytes(f.out + "p") == before);
+        } else {
+            EXPECT_EQ(s.end, RunSummary::End::Done);
+            std::vector<std::string> names;
+            EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866, &names).size(), 6u);
+            EXPECT_EQ(names, (std::vector<std::string>{"ID", "name", "NAME"}));
+        }
+    }
+}
