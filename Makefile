@@ -43,9 +43,13 @@ install: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --install $(BUILD)
 
-# Benchmarks: never part of `make test`.
-bench: build
-	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD) || exit 1; done
+# Benchmarks: never part of `make test`. They run on a Release build of their
+# own (BENCH_BUILD), not on the RelWithDebInfo build the tests use.
+BENCH_BUILD ?= build-release
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target zent6-convert zent6-bench-db zent6-palette components_bench
+	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BENCH_BUILD) || exit 1; done
 
 # Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
 # FUZZ_SECONDS on a fresh corpus folder under build-fuzz/corpus.

@@ -105,6 +105,9 @@ std::string Encode(const QString& text, const std::unordered_map<char32_t, unsig
 
 } // namespace
 
+const ByteMap& OemToAnsiMap() { return T().oemToAnsi; }
+const ByteMap& AnsiToOemMap() { return T().ansiToOem; }
+
 std::string OemToAnsi(std::string_view s) { return MapBytes(s, T().oemToAnsi); }
 std::string AnsiToOem(std::string_view s) { return MapBytes(s, T().ansiToOem); }
 

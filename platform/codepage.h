@@ -4,6 +4,7 @@
 // speaks Unicode. Every conversion works byte by byte through tables built
 // once from iconv, so it never fails: a byte without a counterpart becomes '?'.
 #include <QString>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace platform {
 
 std::string OemToAnsi(std::string_view cp866);   // cp866  -> cp1251
 std::string AnsiToOem(std::string_view cp1251);  // cp1251 -> cp866
+// The byte tables behind OemToAnsi and AnsiToOem, for code that converts
+// text on its way into a buffer of its own.
+using ByteMap = std::array<unsigned char, 256>;
+const ByteMap& OemToAnsiMap();
+const ByteMap& AnsiToOemMap();
 std::string AnsiToUtf8(std::string_view cp1251);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string OemToUtf8(std::string_view cp866);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -95,34 +96,57 @@ bool ParseNumber(const std::string& text, double& out)
     return end && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 
-// Text of a number for a numeric column, or "" when it does not fit (the
-// cell then stays blank rather than holding a cut number).
-std::string FormatNumber(const CDBField& v, const DbfColumn& c)
+// Numbers are formatted straight into a caller's buffer, exactly as printf
+// would ("%lld", "%.15g", "%.*f"; std::to_chars is specified so), without a
+// temporary string. The buffer holds "%.14f" of the largest double.
+constexpr size_t kNumberBuffer = 400;
+
+size_t FormatG15(char* out, double v)
 {
-    char text[64];
-    bool integral = v.kind == CDBField::Integer;
-    long long iv = v.i;
-    double dv = v.kind == CDBField::Integer ? static_cast<double>(v.i) : v.d;
-    if (v.kind == CDBField::Text) {
-        if (!ParseNumber(v.s, dv)) return {};
-    } else if (v.kind == CDBField::Null) {
-        return {};
-    }
-    if (!std::isfinite(dv)) return {};
+    return static_cast<size_t>(std::to_chars(out, out + kNumberBuffer, v, std::chars_format::general, 15).ptr - out);
+}
+
+size_t FormatInteger(char* out, long long v)
+{
+    return static_cast<size_t>(std::to_chars(out, out + kNumberBuffer, v).ptr - out);
+}
+
+// Text of a number for a numeric column, its length 0 when it does not fit
+// (the cell then stays blank rather than holding a cut number).
+size_t FormatNumber(char* out, bool integral, long long iv, double dv, const DbfColumn& c)
+{
+    if (!std::isfinite(dv)) return 0;
+    const size_t width = static_cast<size_t>(c.width);
+    size_t n;
     if (c.decimals == 0) {
         if (!integral) {
-            if (std::fabs(dv) >= 9.2e18) return {};
+            if (std::fabs(dv) >= 9.2e18) return 0;
             iv = std::llround(dv);
         }
-        std::snprintf(text, sizeof text, "%lld", iv);
+        n = FormatInteger(out, iv);
     } else if (c.decimals >= ledgra::kDoubleDecimals) {
-        std::snprintf(text, sizeof text, "%.15g", dv);
+        n = FormatG15(out, dv);
     } else {
-        std::snprintf(text, sizeof text, "%.*f", c.decimals, dv);
-        if (static_cast<int>(std::strlen(text)) > c.width) std::snprintf(text, sizeof text, "%.15g", dv);
+        const auto r = std::to_chars(out, out + kNumberBuffer, dv, std::chars_format::fixed, c.decimals);
+        n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - out) : kNumberBuffer;
+        if (n > width) n = FormatG15(out, dv);
     }
-    if (static_cast<int>(std::strlen(text)) > c.width) return {};
-    return text;
+    return n > width ? 0 : n;
+}
+
+// cp866 -> cp1251 -> cp866 in one step: what a DOS table stores for a byte
+// of cp866 text that is handed over as cp1251 (a character cp1251 lacks
+// comes back as '?').
+const platform::ByteMap& OemRoundTripMap()
+{
+    static const platform::ByteMap map = [] {
+        platform::ByteMap m{};
+        const platform::ByteMap& toAnsi = platform::OemToAnsiMap();
+        const platform::ByteMap& toOem = platform::AnsiToOemMap();
+        for (int b = 0; b < 256; ++b) m[static_cast<size_t>(b)] = toOem[toAnsi[static_cast<size_t>(b)]];
+        return m;
+    }();
+    return map;
 }
 
 }  // namespace
@@ -231,6 +255,7 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
         error_ = Ansi("Не удалось открыть таблицу \"") + path + "\": " + (errno == ENOENT ? Ansi("файл не найден") : Reason(errno));
         return 0;
     }
+    UseBuffer();
     auto damaged = [&]() {
         std::fclose(file_);
         file_ = nullptr;
@@ -349,7 +374,7 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
         return 0;
     }
     tempPath_ = tmpl;
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    UseBuffer();
 
     std::string header(static_cast<size_t>(headerLength_), '\0');
     auto* h = reinterpret_cast<unsigned char*>(header.data());
@@ -379,6 +404,14 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
     return 1;
 }
 
+// A buffer of our own: setvbuf without one leaves glibc's stream at one
+// block (4 KiB) per write call whatever size is asked for.
+void CODBCTable::UseBuffer()
+{
+    ioBuffer_.resize(kIoBufferSize);
+    std::setvbuf(file_, ioBuffer_.data(), _IOFBF, ioBuffer_.size());
+}
+
 bool CODBCTable::FlushRecord()
 {
     if (!bufDirty_ || bufRecord_ < 0 || mode_ != Mode::Writing) return !failed_;
@@ -386,7 +419,7 @@ bool CODBCTable::FlushRecord()
     // A switch between reading and writing needs a seek on a C stream.
     if (const int injected = platform::InjectedWriteError()) errno = injected, filePos_ = -1;
     else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
-    else if (std::fwrite(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
+    else if (::fwrite_unlocked(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
     else filePos_ = -1;
     lastWasWrite_ = true;
     if (filePos_ < 0) {
@@ -406,7 +439,7 @@ bool CODBCTable::LoadRecord(int record)
     if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
     filePos_ = -1;
     lastWasWrite_ = false;
-    if (std::fread(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+    if (::fread_unlocked(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
         bufRecord_ = -1;
         return false;
     }
@@ -437,39 +470,94 @@ int CODBCTable::GetFieldN(const std::string& name) const
 void CODBCTable::Change(int record, int field)
 {
     if (mode_ != Mode::Writing || failed_ || !LoadRecord(record)) return;
+    Put(field, cell_.kind, cell_.i, cell_.d, cell_.s, false);
+}
+
+bool CODBCTable::ReadyToSet(int record, int field)
+{
+    return field >= 0 && field < GetFieldCount() && record >= 0 && record < records_ && mode_ == Mode::Writing &&
+           !failed_ && LoadRecord(record);
+}
+
+void CODBCTable::SetIntegerN(int record, int field, long long value)
+{
+    if (ReadyToSet(record, field)) Put(field, CDBField::Integer, value, 0.0, {}, false);
+}
+
+void CODBCTable::SetDoubleN(int record, int field, double value)
+{
+    if (ReadyToSet(record, field)) Put(field, CDBField::Double, 0, value, {}, false);
+}
+
+void CODBCTable::SetTextN(int record, int field, std::string_view text, bool oem)
+{
+    if (ReadyToSet(record, field)) Put(field, CDBField::Text, 0, 0.0, text, oem);
+}
+
+void CODBCTable::PutCell(const DbfColumn& c, const char* text, size_t n, bool right, const platform::ByteMap* map)
+{
+    const size_t width = static_cast<size_t>(c.width);
+    if (n > width) n = width;
+    char* cell = buf_.data() + 1 + c.offset;
+    char* dst = right ? cell + (width - n) : cell;
+    if (right) std::memset(cell, ' ', width - n);
+    else std::memset(cell + n, ' ', width - n);
+    if (map) {
+        for (size_t i = 0; i < n; ++i) dst[i] = static_cast<char>((*map)[static_cast<unsigned char>(text[i])]);
+    } else {
+        std::memcpy(dst, text, n);
+    }
+    bufDirty_ = true;
+}
+
+void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std::string_view s, bool oem)
+{
     const DbfColumn& c = columns_[static_cast<size_t>(field)];
-    std::string text;
-    bool right = false;
+    if (kind == CDBField::Text && oem && c.type != 'C') {
+        // Only text columns take cp866 bytes as they are; the others read
+        // the text as cp1251.
+        const std::string ansi = platform::OemToAnsi(s);
+        Put(field, kind, i, d, ansi, false);
+        return;
+    }
+    char num[kNumberBuffer];
+    size_t n = 0;
     switch (c.type) {
     case 'C':
-        if (cell_.kind == CDBField::Integer) text = std::to_string(cell_.i);
-        else if (cell_.kind == CDBField::Double) {
-            char t[40];
-            std::snprintf(t, sizeof t, "%.15g", cell_.d);
-            text = t;
-        } else if (cell_.kind == CDBField::Text) text = codePage_ == 866 ? platform::AnsiToOem(cell_.s) : cell_.s;
-        break;
+        if (kind == CDBField::Integer) n = FormatInteger(num, i);
+        else if (kind == CDBField::Double) n = FormatG15(num, d);
+        else if (kind == CDBField::Text) {
+            const platform::ByteMap* map = codePage_ == 866 ? (oem ? &OemRoundTripMap() : &platform::AnsiToOemMap())
+                                                            : (oem ? &platform::OemToAnsiMap() : nullptr);
+            PutCell(c, s.data(), s.size(), false, map);
+            return;
+        }
+        PutCell(c, num, n, false, nullptr);
+        return;
     case 'N':
     case 'F':
-        text = FormatNumber(cell_, c);
-        right = true;
-        break;
+        if (kind == CDBField::Text) {
+            double v;
+            n = ParseNumber(std::string(s), v) ? FormatNumber(num, false, 0, v, c) : 0;
+        } else if (kind != CDBField::Null) {
+            n = FormatNumber(num, kind == CDBField::Integer, i, kind == CDBField::Integer ? static_cast<double>(i) : d, c);
+        }
+        PutCell(c, num, n, true, nullptr);
+        return;
     case 'L':
-        if (cell_.kind == CDBField::Integer) text = cell_.i ? "T" : "F";
-        else if (cell_.kind == CDBField::Double) text = cell_.d != 0.0 ? "T" : "F";
-        else if (cell_.kind == CDBField::Text && !cell_.s.empty() && std::strchr("TtYyFfNn?", cell_.s[0])) text = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(cell_.s[0]))));
-        break;
+        if (kind == CDBField::Integer) num[n++] = i ? 'T' : 'F';
+        else if (kind == CDBField::Double) num[n++] = d != 0.0 ? 'T' : 'F';
+        else if (kind == CDBField::Text && !s.empty() && std::strchr("TtYyFfNn?", s[0]))
+            num[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+        PutCell(c, num, n, false, nullptr);
+        return;
     case 'D':
-        if (cell_.kind == CDBField::Text) text = cell_.s.substr(0, 8);
-        break;
+        if (kind == CDBField::Text) PutCell(c, s.data(), std::min<size_t>(s.size(), 8), false, nullptr);
+        else PutCell(c, "", 0, false, nullptr);
+        return;
     default:
         return;  // memo and binary columns are not filled
     }
-    if (static_cast<int>(text.size()) > c.width) text.resize(static_cast<size_t>(c.width));
-    std::string cellBytes(static_cast<size_t>(c.width), ' ');
-    cellBytes.replace(right ? cellBytes.size() - text.size() : 0, text.size(), text);
-    buf_.replace(static_cast<size_t>(1 + c.offset), cellBytes.size(), cellBytes);
-    bufDirty_ = true;
 }
 
 void CODBCTable::SetRaw(int record, int field, const std::string& bytes)

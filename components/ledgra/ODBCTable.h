@@ -9,10 +9,12 @@
 // in memory, older ones go straight to a temporary file in the table's
 // folder. SaveChanges completes the file and renames it to its real name, so
 // a table on disk is always either the old one or a complete new one.
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Flag of COutFieldArray::CreateTable / CODBCTable::Create: store text in the
@@ -99,6 +101,14 @@ public:
         Change(record, field);
     }
 
+    // The same without a CDBField, by column index, for rows filled in bulk:
+    // numbers formatted straight into the record; text in cp1251, or in
+    // cp866 when `oem` is true, converted byte by byte to the table's code
+    // page on its way into the record.
+    void SetIntegerN(int record, int field, long long value);
+    void SetDoubleN(int record, int field, double value);
+    void SetTextN(int record, int field, std::string_view text, bool oem);
+
     // Open table (read or write): the cell as cp1251 text, blanks trimmed;
     // "" for a blank cell or an index out of range.
     std::string GetText(int record, int field);
@@ -142,8 +152,13 @@ private:
     enum class Mode { Closed, Reading, Writing };
 
     void Change(int record, int field);  // writes cell_ into the record
+    bool ReadyToSet(int record, int field);
+    // Formats a value for column `field` into the record held in buf_.
+    void Put(int field, CDBField::Kind kind, long long i, double d, std::string_view s, bool oem);
+    void PutCell(const DbfColumn& c, const char* text, size_t n, bool right, const std::array<unsigned char, 256>* map);
     bool LoadRecord(int record);         // makes `record` the one in buf_
     bool FlushRecord();
+    void UseBuffer();  // gives file_ ioBuffer_ (right after it was opened)
     void Fail(const std::string& utf8Message);
     std::string PathOf(const std::string& extension) const;
 
@@ -157,6 +172,8 @@ private:
     int recordLength_ = 1;
     int records_ = 0;
     std::FILE* file_ = nullptr;
+    static constexpr size_t kIoBufferSize = 1 << 20;
+    std::vector<char> ioBuffer_;  // the stream's buffer, alive while file_ is open
     std::string buf_;       // one record, deletion flag first
     int bufRecord_ = -1;    // record held in buf_
     bool bufDirty_ = false;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <atomic>
 #include <cmath>
 #include <cerrno>
@@ -34,6 +36,18 @@ void PutLeDouble(unsigned char* p, double v)
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
     for (int i = 0; i < 8; ++i) p[i] = (bits >> (8 * i)) & 0xFF;
+}
+// One vertex as the file stores it: X then Y, little-endian doubles (on a
+// little-endian machine the bytes of an XY as they are).
+static_assert(sizeof(XY) == 16 && offsetof(XY, y) == 8);
+void PutVertex(unsigned char* p, const XY& v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 16);
+    } else {
+        PutLeDouble(p, v.x);
+        PutLeDouble(p + 8, v.y);
+    }
 }
 uint32_t GetBe32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 uint32_t GetLe32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
@@ -220,8 +234,7 @@ struct KVStoSHP::Impl {
 
     bool failed = false;
     std::string error;
-    std::vector<double> xs, ys;
-    std::vector<unsigned char> record;
+    std::vector<unsigned char> record;  // the record being built (never shrinks)
 
     OutFile& Main() { return direct ? shp : spoolShp; }
     OutFile& Index() { return direct ? shx : spoolShx; }
@@ -338,50 +351,64 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     if (d.type == kvsNone) d.type = kvsLine;
     if (d.type != kvsLine) return d.Fail(Ansi("Линию нельзя добавить в Shape-файл другого типа"), error);
 
-    // The caller hands every vertex twice: keep one of each run of equal ones.
-    d.xs.clear();
-    d.ys.clear();
-    for (const XY& p : line.points) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return d.Fail(Ansi("Линия с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
-        if (!d.xs.empty() && d.xs.back() == p.x && d.ys.back() == p.y) continue;
-        d.xs.push_back(p.x);
-        d.ys.push_back(p.y);
-    }
+    // One pass over what the caller hands (every vertex twice): the first of
+    // each run of equal vertices goes straight into the record, X and Y as
+    // they lie in XY, and the extent is taken on the way.
+    const size_t given = line.points.size();
     const int id = d.count;
-    if (d.xs.empty()) {
+    if (given == 0) {
         unsigned char content[4];
         PutLe32(content, 0);  // Null shape
         if (!d.AppendRecord(content, sizeof content, error)) return false;
         line.id = id;
         return true;
     }
-    if (d.xs.size() == 1) {  // a part needs two points
-        d.xs.push_back(d.xs[0]);
-        d.ys.push_back(d.ys[0]);
-    }
-    const size_t n = d.xs.size();
-    if (n > (kMaxFileBytes - 100) / 16) return d.Fail(Ansi("Слишком много вершин в линии"), error);
-    const size_t bytes = 4 + 32 + 4 + 4 + 4 + 16 * n;
-    d.record.resize(bytes);
+    const size_t room = 48 + 16 * (given + 1);
+    if (d.record.size() < room) d.record.resize(room);
     unsigned char* p = d.record.data();
-    auto [xmin, xmax] = std::minmax_element(d.xs.begin(), d.xs.end());
-    auto [ymin, ymax] = std::minmax_element(d.ys.begin(), d.ys.end());
+    unsigned char* q = p + 48;
+    const XY* v = line.points.data();
+    // A vertex equal to the one before is as finite as that one: checking
+    // the kept ones checks them all.
+    auto bad = [&]() {
+        return d.Fail(Ansi("Линия с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
+    };
+    if (!std::isfinite(v[0].x) || !std::isfinite(v[0].y)) return bad();
+    double xmin = v[0].x, xmax = v[0].x, ymin = v[0].y, ymax = v[0].y;
+    XY last = v[0];
+    PutVertex(q, last);
+    q += 16;
+    for (size_t i = 1; i < given; ++i) {
+        const XY& pt = v[i];
+        if (pt.x == last.x && pt.y == last.y) continue;
+        if (!std::isfinite(pt.x) || !std::isfinite(pt.y)) return bad();
+        last = pt;
+        PutVertex(q, pt);
+        q += 16;
+        // The first smallest and the last largest, as std::minmax_element.
+        if (pt.x < xmin) xmin = pt.x;
+        if (!(pt.x < xmax)) xmax = pt.x;
+        if (pt.y < ymin) ymin = pt.y;
+        if (!(pt.y < ymax)) ymax = pt.y;
+    }
+    size_t n = static_cast<size_t>(q - (p + 48)) / 16;
+    if (n == 1) {  // a part needs two points
+        std::memcpy(q, p + 48, 16);
+        q += 16;
+        n = 2;
+    }
+    if (n > (kMaxFileBytes - 100) / 16) return d.Fail(Ansi("Слишком много вершин в линии"), error);
+    const size_t bytes = static_cast<size_t>(q - p);
     PutLe32(p, kvsLine);
-    PutLeDouble(p + 4, *xmin);
-    PutLeDouble(p + 12, *ymin);
-    PutLeDouble(p + 20, *xmax);
-    PutLeDouble(p + 28, *ymax);
+    PutLeDouble(p + 4, xmin);
+    PutLeDouble(p + 12, ymin);
+    PutLeDouble(p + 20, xmax);
+    PutLeDouble(p + 28, ymax);
     PutLe32(p + 36, 1);                         // parts
     PutLe32(p + 40, static_cast<uint32_t>(n));  // points
     PutLe32(p + 44, 0);                         // the part starts at point 0
-    unsigned char* q = p + 48;
-    for (size_t i = 0; i < n; ++i, q += 16) {
-        PutLeDouble(q, d.xs[i]);
-        PutLeDouble(q + 8, d.ys[i]);
-    }
     if (!d.AppendRecord(p, bytes, error)) return false;
-    d.extent.Add(*xmin, *ymin, *xmax, *ymax);
+    d.extent.Add(xmin, ymin, xmax, ymax);
     line.id = id;
     return true;
 }

@@ -118,47 +118,67 @@ std::string FieldCheckCaption()
     return platform::Utf8ToAnsi("Ошибка!");
 }
 
-int FillRow(CODBCTable& table, COutFieldArray& chosen, int id, const ObjectRecord& object, std::uint32_t colourRef)
+RowFiller::RowFiller(CODBCTable& table, COutFieldArray& chosen) : table_(table), chosen_(chosen)
 {
-    const int r = table.AddRecord(0);
-    if (r < 0) return -1;
-    chosen.SetConstFields(table, r, id);
     for (const COutField& f : chosen.Fields()) {
         if (f.constant != 0 || f.type == kFieldOther) continue;
-        if (f.name == "ID") table.SetFieldValue(r, f.name, id);
-        switch (f.content) {
+        const int column = table.GetFieldN(f.name);
+        if (column < 0) continue;  // a name the table does not have changes nothing
+        if (f.name == "ID") cells_.push_back({column, 0, true});
+        if (f.content >= ledgra::ContentPointCount && f.content <= ledgra::ContentColourRef)
+            cells_.push_back({column, f.content, false});
+    }
+}
+
+int RowFiller::Fill(int id, const ObjectRecord& object, std::uint32_t colourRef)
+{
+    const int r = table_.AddRecord(0);
+    if (r < 0) return -1;
+    chosen_.SetConstFields(table_, r, id);
+    char code[kCodeSize + 1];
+    for (const Cell& c : cells_) {
+        if (c.id) {
+            table_.SetIntegerN(r, c.column, id);
+            continue;
+        }
+        switch (c.content) {
         case ledgra::ContentPointCount:
-            table.SetFieldValue(r, f.name, static_cast<short>(VertexCount(object)));
+            table_.SetIntegerN(r, c.column, VertexCount(object));
             break;
         case ledgra::ContentValue:
-            table.SetFieldValue(r, f.name, object.value);
+            table_.SetDoubleN(r, c.column, object.value);
             break;
         case ledgra::ContentCodeText:
-            table.SetFieldValue(r, f.name, CodeText(object));
+            table_.SetTextN(r, c.column, std::string_view(code, RealCode(CodeField(object), code)), true);
             break;
         case ledgra::ContentText:
-            table.SetFieldValue(r, f.name, ObjectText(object));
+            table_.SetTextN(r, c.column, TextField(object), true);
             break;
         case ledgra::ContentGraphicType:
-            table.SetFieldValue(r, f.name, static_cast<int>(GraphicType(object)));
+            table_.SetIntegerN(r, c.column, GraphicType(object));
             break;
         case ledgra::ContentScaleType:
-            table.SetFieldValue(r, f.name, static_cast<int>(ScaleType(object)));
+            table_.SetIntegerN(r, c.column, ScaleType(object));
             break;
         case ledgra::ContentSemanticType:
-            table.SetFieldValue(r, f.name, static_cast<int>(SemanticType(object)));
+            table_.SetIntegerN(r, c.column, SemanticType(object));
             break;
         case ledgra::ContentColour:
-            table.SetFieldValue(r, f.name, static_cast<short>(ColourNumber(object)));
+            table_.SetIntegerN(r, c.column, ColourNumber(object));
             break;
         case ledgra::ContentColourRef:
-            table.SetFieldValue(r, f.name, static_cast<long>(colourRef));
+            table_.SetIntegerN(r, c.column, static_cast<long>(colourRef));
             break;
         default:
             break;
         }
     }
     return r;
+}
+
+int FillRow(CODBCTable& table, COutFieldArray& chosen, int id, const ObjectRecord& object, std::uint32_t colourRef)
+{
+    return RowFiller(table, chosen).Fill(id, object, colourRef);
 }
 
 } // namespace zent6

@@ -100,4 +100,24 @@ std::string FieldCheckCaption();  // "Ошибка!"
 int FillRow(CODBCTable& table, COutFieldArray& chosen, int id, const ObjectRecord& object,
             std::uint32_t colourRef);
 
+// FillRow for every row of one table: the columns of `chosen` are looked up
+// in `table` once, when it is made (after the table was created), and every
+// value goes straight into the record. `table` and `chosen` must outlive it
+// and keep their fields.
+class RowFiller {
+public:
+    RowFiller(CODBCTable& table, COutFieldArray& chosen);
+    int Fill(int id, const ObjectRecord& object, std::uint32_t colourRef);
+
+private:
+    struct Cell {
+        int column;   // index in the table
+        int content;  // ledgra::Content...
+        bool id;      // the field named "ID": receives the identifier first
+    };
+    CODBCTable& table_;
+    COutFieldArray& chosen_;
+    std::vector<Cell> cells_;  // in the order of the chosen set
+};
+
 } // namespace zent6

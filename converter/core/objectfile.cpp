@@ -47,22 +47,33 @@ void EncodeObjectRecord(const ObjectRecord& r, unsigned char* b)
 
 std::string RawCode(const ObjectRecord& r) { return std::string(FieldText(r.code, kCodeSize)); }
 
-std::string RealCode(std::string_view code)
+std::size_t RealCode(std::string_view code, char* out)
 {
-    std::string out;
+    char* const begin = out;
     std::size_t start = 0;
     while (true) {
-        std::size_t end = code.find(';', start);
+        const std::size_t end = code.find(';', start);
         std::string_view segment = code.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        std::size_t colon = segment.find(':');
+        const std::size_t colon = segment.find(':');
         if (colon != std::string_view::npos) segment.remove_prefix(colon + 1);
-        out.append(segment);
-        out.push_back(' ');
+        if (!segment.empty()) std::memcpy(out, segment.data(), segment.size());
+        out += segment.size();
+        *out++ = ' ';
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    return static_cast<std::size_t>(out - begin);
+}
+
+std::string RealCode(std::string_view code)
+{
+    std::string out(code.size() + 1, '\0');
+    out.resize(RealCode(code, out.data()));
     return out;
 }
+
+std::string_view CodeField(const ObjectRecord& r) { return FieldText(r.code, kCodeSize); }
+std::string_view TextField(const ObjectRecord& r) { return FieldText(r.text, kTextSize); }
 
 std::string CodeText(const ObjectRecord& r) { return platform::OemToAnsi(RealCode(FieldText(r.code, kCodeSize))); }
 std::string ObjectText(const ObjectRecord& r) { return platform::OemToAnsi(FieldText(r.text, kTextSize)); }

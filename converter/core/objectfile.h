@@ -46,6 +46,11 @@ std::string RawCode(const ObjectRecord& r);
 // The code with its keys dropped: every ";"-separated segment without the
 // part up to its first ":", each followed by one space ("A:1;B:2" -> "1 2 ").
 std::string RealCode(std::string_view code);
+// The same into `out`, which holds code.size() + 1 bytes; returns the length.
+std::size_t RealCode(std::string_view code, char* out);
+// The code and the text as stored (cp866), without copying.
+std::string_view CodeField(const ObjectRecord& r);
+std::string_view TextField(const ObjectRecord& r);
 // RealCode of the record's code, converted to cp1251.
 std::string CodeText(const ObjectRecord& r);
 // The record's text converted to cp1251.

@@ -32,18 +32,16 @@ void Palette::SetBytes(std::string_view bytes)
     entries_ = {};
     const std::size_t n = std::min(bytes.size(), kPaletteBytes);
     for (std::size_t i = 0; i < n; ++i) entries_[i / 3][i % 3] = static_cast<std::uint8_t>(bytes[i]);
-}
-
-PaletteColour Palette::Colour(std::uint16_t colourNumber) const
-{
-    const Entry& e = entries_[colourNumber & 0xFF];
-    PaletteColour c;
-    c.red = ScaleIntensity(e[0]);
-    c.green = ScaleIntensity(e[1]);
-    c.blue = ScaleIntensity(e[2]);
-    c.colourRef = (static_cast<std::uint32_t>(c.red) & 0xFF) | (static_cast<std::uint32_t>(c.green) & 0xFF) << 8 |
-                  (static_cast<std::uint32_t>(c.blue) & 0xFF) << 16;
-    return c;
+    // Every object asks for its colour: all 256 are worked out here once.
+    for (std::size_t i = 0; i < kPaletteEntries; ++i) {
+        const Entry& e = entries_[i];
+        PaletteColour& c = colours_[i];
+        c.red = ScaleIntensity(e[0]);
+        c.green = ScaleIntensity(e[1]);
+        c.blue = ScaleIntensity(e[2]);
+        c.colourRef = (static_cast<std::uint32_t>(c.red) & 0xFF) | (static_cast<std::uint32_t>(c.green) & 0xFF) << 8 |
+                      (static_cast<std::uint32_t>(c.blue) & 0xFF) << 16;
+    }
 }
 
 bool HasPaletteExtension(const std::string& path)

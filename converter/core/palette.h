@@ -38,10 +38,11 @@ public:
 
     const std::array<Entry, kPaletteEntries>& entries() const { return entries_; }
     // The colour of an object with this colour number (entry colour & 255).
-    PaletteColour Colour(std::uint16_t colourNumber) const;
+    const PaletteColour& Colour(std::uint16_t colourNumber) const { return colours_[colourNumber & 0xFF]; }
 
 private:
     std::array<Entry, kPaletteEntries> entries_{};
+    std::array<PaletteColour, kPaletteEntries> colours_{};  // the colour of every entry
 };
 
 // The palette check of the window: the last three characters of the path,

@@ -64,6 +64,7 @@ struct ConversionRun::Pass {
     PassSummary* summary = nullptr;
     KVStoSHP* shapes = nullptr;
     std::unique_ptr<TargetCommit> target;  // set when the pass's shapefile is chosen
+    RowFiller* rows = nullptr;   // the rows of runTable, once it is set up
     std::string addError;        // first failure of AddPoint/AddLine or of a row
 };
 
@@ -331,6 +332,8 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
 
     // Converting the objects; the new shapefile is completed after every
     // sheet. A write that fails ends the pass: nothing of it is kept.
+    RowFiller rows(runTable, fields);
+    pass.rows = &rows;
     bool ok = true;
     std::string writeError;
     auto write = [&]() {
@@ -356,6 +359,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     }
     shapes.reset();
     pass.shapes = nullptr;
+    pass.rows = nullptr;
 
     auto failPass = [&](const std::string& message) {
         runTable.Close();
@@ -420,10 +424,12 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
             } else if (!pointPass && object_.pointCount != 1) {
                 // Every vertex goes in twice in a row; the component writes
                 // consecutive equal vertices once.
+                lineRecord.points.resize(2 * xs.size());
+                XY* out = lineRecord.points.data();
                 for (std::size_t i = 0; i < xs.size(); ++i) {
                     vertex = XY(xs[i], ys[i]);
-                    lineRecord.points.push_back(vertex);
-                    lineRecord.points.push_back(vertex);
+                    out[2 * i] = vertex;
+                    out[2 * i + 1] = vertex;
                 }
                 OnWriteShape(*shapes);
                 id = lineRecord.id;
@@ -438,7 +444,7 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
                                         shapes->GetLastError();
                 } else {
                     ++pass.summary->shapesAdded;
-                    if (FillRow(runTable, *pass.fields, id, object_, colour_.colourRef) >= 0)
+                    if (pass.rows->Fill(id, object_, colour_.colourRef) >= 0)
                         ++pass.summary->rowsAdded;
                     else if (pass.addError.empty())
                         pass.addError = Ansi("Не удалось добавить запись в таблицу атрибутов " + pass.folder +

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -136,6 +138,94 @@ TEST(Table, UnknownNamesAndRowsChangeNothing)
     Dbf dbf = OpenDbf(dir.file("t.dbf"));
     ASSERT_EQ(DBFGetRecordCount(dbf.get()), 1);
     for (int f = 0; f < 9; ++f) EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, f)) << f;
+}
+
+// Numbers reach the cells as printf writes them: "%.15g" in double columns
+// and text columns, "%.*f" (or "%.15g" when that is too wide) with fewer
+// decimals, "%lld" of the rounded value without decimals; a number that does
+// not fit leaves the cell blank. The same through CDBField and the direct
+// setters, for chosen and for random values.
+TEST(Table, NumbersAreFormattedAsPrintfWouldInEveryKindOfColumn)
+{
+    TempDir dir;
+    CODBCTable t;
+    ASSERT_EQ(t.OpenDBFfromPath(dir.folder()), 1);
+    const std::vector<DbfColumn> columns = {
+        {"G", 'N', 24, 15, 0}, {"F2", 'N', 10, 2, 0}, {"I", 'N', 11, 0, 0}, {"T", 'C', 30, 0, 0}, {"F5", 'F', 30, 5, 0},
+    };
+    ASSERT_EQ(t.Create("n", columns, 0), 1);
+    auto printf = [](const char* format, auto... v) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, v...);
+        return std::string(text);
+    };
+    auto cell = [](const std::string& text, int width, bool right) {
+        if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), ' ');
+        const std::string pad(static_cast<size_t>(width) - text.size(), ' ');
+        return right ? pad + text : text + pad;
+    };
+    auto fixed = [&](double v, int decimals, int width) {
+        std::string text = printf("%.*f", decimals, v);
+        if (static_cast<int>(text.size()) > width) text = printf("%.15g", v);
+        return cell(text, width, true);
+    };
+    std::vector<double> values = {0.0, -0.0, 0.1, 0.5, -2.5, 1.0 / 3.0, 123.456, 1e15, 1e16, 123456789012345678.0,
+                                  1e-5, 1e-4, 9.999999999999999e22, 1e300, -1e-300, 4.9e-324, 2.5e9, -99999.995};
+    std::uint64_t state = 42;
+    for (int i = 0; i < 3000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        double v;
+        if (i % 3 == 0) std::memcpy(&v, &state, sizeof v);                        // any bit pattern
+        else if (i % 3 == 1) v = static_cast<double>(state >> 20) / 1000.0;        // metres with millimetres
+        else v = static_cast<double>(static_cast<std::int64_t>(state)) / 1e9;     // wide range, both signs
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (double v : values) {
+        for (int way = 0; way < 2; ++way) {
+            const int r = t.AddRecord(0);
+            for (int f = 0; f < 5; ++f) {
+                if (way == 0) t.SetDoubleN(r, f, v);
+                else t.SetFieldValueN(r, f, v);
+            }
+            SCOPED_TRACE(printf("%.17g", v));
+            EXPECT_EQ(t.GetRaw(r, 0), cell(printf("%.15g", v), 24, true));
+            EXPECT_EQ(t.GetRaw(r, 1), fixed(v, 2, 10));
+            EXPECT_EQ(t.GetRaw(r, 2), std::fabs(v) >= 9.2e18 ? std::string(11, ' ')
+                                                              : cell(printf("%lld", std::llround(v)), 11, true));
+            EXPECT_EQ(t.GetRaw(r, 3), cell(printf("%.15g", v), 30, false));
+            EXPECT_EQ(t.GetRaw(r, 4), fixed(v, 5, 30));
+        }
+    }
+    for (long long v : {0LL, -1LL, 2147483647LL, -2147483648LL, 12345678901LL, -9223372036854775807LL - 1}) {
+        const int r = t.AddRecord(0);
+        for (int f = 0; f < 5; ++f) t.SetIntegerN(r, f, v);
+        SCOPED_TRACE(v);
+        EXPECT_EQ(t.GetRaw(r, 0), cell(printf("%.15g", static_cast<double>(v)), 24, true));
+        EXPECT_EQ(t.GetRaw(r, 2), cell(printf("%lld", v), 11, true));
+        EXPECT_EQ(t.GetRaw(r, 3), cell(printf("%lld", v), 30, false));
+    }
+}
+
+// cp866 text handed over as it is stored is written as if it had gone
+// through cp1251: a DOS table gets the same bytes back except for the
+// characters cp1251 lacks, which become '?'.
+TEST(Table, Cp866TextGoesStraightIntoBothKindsOfTable)
+{
+    TempDir dir;
+    std::string all;
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (unsigned flags : {kTableDos, 0u}) {
+        CODBCTable t;
+        ASSERT_EQ(t.OpenDBFfromPath(dir.folder()), 1);
+        ASSERT_EQ(t.Create("t", {{"T", 'C', 254, 0, 0}, {"SHORT", 'C', 5, 0, 0}}, flags), 1);
+        const int r = t.AddRecord(0);
+        t.SetTextN(r, 0, all, true);
+        t.SetTextN(r, 1, all.substr(0x80), true);
+        const std::string ansi = platform::OemToAnsi(all);
+        const std::string expected = flags ? platform::AnsiToOem(ansi) : ansi;
+        EXPECT_EQ(t.GetRaw(r, 0), expected.substr(0, 254));  // cut to the width
+        EXPECT_EQ(t.GetRaw(r, 1), expected.substr(0x80, 5));
+    }
 }
 
 TEST(Table, NothingAppearsUntilSavedAndCloseDiscards)
