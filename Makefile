@@ -48,7 +48,7 @@ install: deps
 BENCH_BUILD ?= build-release
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target zent6-convert zent6-bench-db zent6-palette components_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target zent6-convert zent6-bench-db zent6-palette components_bench ogr_ZENT6
 	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BENCH_BUILD) || exit 1; done
 
 # Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
