@@ -268,6 +268,13 @@ TEST(Zent6ConvertProcesses, AKilledRunLeavesTheOldFilesOrTheCompleteNewOnes)
         // add mode, onto what the killed run left: the old files, or the new
         // ones when the kill came after the switch).
         const bool appendsToNew = mode == "add" && now == complete.at(mode);
+        if (mode == "add" && switching) {
+            // Killed inside the renames: the next run completes the switch
+            // first and then adds onto the new files; put the old ones back
+            // after it.
+            ASSERT_EQ(RunToEnd(d.Args(d.kvs[0], work + "out/t.shp", mode), work + "n.err"), 0) << Bytes(work + "n.err");
+            CopyTriple(old, work + "out/t");
+        }
         if (appendsToNew) CopyTriple(old, work + "out/t");
         // Killed inside the renames in add mode: the next run first completes
         // the switch (the complete new files), then adds to them once more.
