@@ -297,7 +297,8 @@ TEST(Zent6ConvertProcesses, AKilledRunLeavesTheOldFilesOrTheCompleteNewOnes)
 // also while it reads an existing shapefile in add mode.
 TEST(Zent6ConvertProcesses, ASignalEndsTheToolWithinASecond)
 {
-    BigDb d(4000);
+    // Large enough that the run still converts 150 ms after it began writing.
+    BigDb d(16000);
     const std::string out = d.dir.folder() + "out/";
     fs::create_directories(out);
     // A large existing shapefile to add to.
