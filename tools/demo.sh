@@ -30,5 +30,5 @@ for enc in dos windows; do
   run --db "$DB" --all --out-dir "$OUT/$enc" --mode overwrite --encoding "$enc" --palette "$BIN/Zent6.pal"
 done
 for enc in dos windows; do
-  echo "$OUT/$enc: $(ls "$OUT/$enc" | wc -l) files ($(ls "$OUT/$enc" | grep -c '\.shp$') shapefiles with .shx, .dbf and .cpg)"
+  echo "$OUT/$enc: $(ls "$OUT/$enc" | wc -l) files ($(ls "$OUT/$enc" | grep -c '\.shp$') shapefiles with .shx, .dbf, .cpg and .qml)"
 done
