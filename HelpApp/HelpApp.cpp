@@ -5,7 +5,6 @@
 #include "HelpApp/HelpWindow.h"
 #include "components/quillon/ZENTInternalToolbar.h"
 #include "keyva/ZentKeyva.h"
-#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/namedlock.h"
@@ -138,7 +137,7 @@ bool ZentHelpApp::ShiftKeyDown() const
 QString ZentHelpApp::HelpFolderSetting() const
 {
     // Copied at once: the facade overwrites its text at the next call.
-    return platform::FromAnsi(__GetKeyvaObj()->GetValue("Directories", "Help"));
+    return QString::fromStdString(__GetKeyvaObj()->GetValue("Directories", "Help"));
 }
 
 void ZentHelpApp::FrameworkHelp(int commandId)

@@ -32,10 +32,10 @@ int main(int argc, char** argv)
     ledgra::AppendDefaultFields(fields);
     table.OpenDBFfromPath(folder);
     if (!fields.CreateTable(table, "bench", kTableDos)) {
-        std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(table.GetLastError()).c_str());
+        std::fprintf(stderr, "%s\n", table.GetLastError().c_str());
         return 1;
     }
-    const std::string text = platform::Utf8ToAnsi("Дорога грунтовая");
+    const std::string text = "Дорога грунтовая";
     KVStoSHP shapes;
     KVStoSHP::Line line;
     std::string error;
@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         table.SetFieldValue(r, "COLORREF", 0x00FF8040L);
         if (i + 1 == nextWrite && written + 1 < writes) {
             if (!shapes.WriteToSHP(folder, "bench", kvsLine, count, ids, error, nullptr, true, nullptr)) {
-                std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(error).c_str());
+                std::fprintf(stderr, "%s\n", error.c_str());
                 return 1;
             }
             ++written;
@@ -71,12 +71,12 @@ int main(int argc, char** argv)
         }
     }
     if (!shapes.WriteToSHP(folder, "bench", kvsLine, count, ids, error, nullptr, true, nullptr)) {
-        std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(error).c_str());
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     ++written;
     if (!table.SaveChanges()) {
-        std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(table.GetLastError()).c_str());
+        std::fprintf(stderr, "%s\n", table.GetLastError().c_str());
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -99,10 +99,6 @@ private:
     std::vector<std::unique_ptr<OGRZent6Layer>> layers_;
 };
 
-// A text of the converter's core (catalogue labels, reader warnings) in UTF-8,
-// whichever single-byte form the core hands out.
-std::string CoreTextToUtf8(const std::string& text);
-
 // True when the path is a folder holding the marker file (any case), or the
 // marker file itself.
 bool IsZent6Path(const char* path, bool isDirectory);

@@ -3,46 +3,11 @@
 #include "gdal/ogr_zent6.h"
 
 #include "converter/core/catalogue.h"
-#include "platform/codepage.h"
 
 #include <cpl_string.h>
 #include <ogr_spatialref.h>
 
 namespace zent6gdal {
-
-namespace {
-
-bool IsValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        if (c < 0x80) n = 0;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) n = 1;
-        else if ((c & 0xF0) == 0xE0) n = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) n = 3;
-        else return false;
-        if (s.size() - i - 1 < n) return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-// A sheet name as stored (cp866), or already converted.
-std::string SheetToUtf8(const std::string& name)
-{
-    return IsValidUtf8(name) ? name : platform::OemToUtf8(name);
-}
-
-}  // namespace
-
-std::string CoreTextToUtf8(const std::string& text)
-{
-    return IsValidUtf8(text) ? text : platform::AnsiToUtf8(text);
-}
 
 namespace {
 
@@ -86,7 +51,7 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     zent6::Catalogue catalogue;
     if (catalogue.Open(path) != zent6::Catalogue::Status::Loaded) {
         CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: %s", path,
-                 CoreTextToUtf8(catalogue.errorText()).c_str());
+                 catalogue.errorText().c_str());
         return false;
     }
 
@@ -97,11 +62,11 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         std::vector<LayerFile> files;
         files.reserve(sheets.size());
         for (const auto& sheet : sheets) {
-            files.push_back({sheet.index, SheetToUtf8(sheet.label),
+            files.push_back({sheet.index, sheet.label,
                              catalogue.ObjectFilePath(static_cast<int>(k), sheet.index)});
         }
         const std::string number = std::to_string(numbers[k]);
-        const std::string name = KvsName(CoreTextToUtf8(catalogue.kvsLabels()[k]));
+        const std::string name = KvsName(catalogue.kvsLabels()[k]);
         for (const bool points : {true, false}) {
             auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
                                                          files, palette, srs.get());

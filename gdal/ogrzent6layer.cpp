@@ -123,7 +123,7 @@ void OGRZent6Layer::ReportWarnings(zent6::ObjectFileReader& reader, std::size_t 
 {
     if (!warned_[fileIndex]) {
         for (const auto& warning : reader.warnings())
-            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", CoreTextToUtf8(warning.Text()).c_str());
+            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", warning.Text().c_str());
         warned_[fileIndex] = true;
     }
     reader.clearWarnings();

@@ -1,6 +1,5 @@
 #include "keyva/CCTester.h"
 
-#include "platform/codepage.h"
 #include "platform/uithread.h"
 
 #include <QApplication>
@@ -125,7 +124,7 @@ void Announce(const std::string& name)
     if (!s.window) CreateSplash();
     if (!s.window || !s.text) return;
     s.shownName = name;
-    s.text->setText(platform::FromAnsi(name));
+    s.text->setText(QString::fromStdString(name));
     s.timer->start(kCloseDelayMs);
 }
 

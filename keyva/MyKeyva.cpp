@@ -1,5 +1,7 @@
 #include "keyva/MyKeyva.h"
 
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,9 +17,6 @@
 
 namespace {
 
-// A line is read in pieces of at most this many bytes; a longer line gives
-// several pieces, each handled as a line of its own.
-constexpr std::size_t kMaxPiece = 32766;
 constexpr int kMaxIndex = 0x3FFF;
 
 const char* Safe(const char* s) { return s ? s : ""; }
@@ -188,30 +187,35 @@ void CMyKeyva::Load()
         current->AddValue(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
     };
 
-    // Pieces end after a line feed or at kMaxPiece bytes, whichever comes
-    // first. Bytes are taken as they are, NUL included. A read error (the
-    // path is a folder, say) ends the load with what was read so far.
-    std::string piece;
-    piece.reserve(256);
+    // The whole file is read first: a line is taken whole however long it
+    // is (a long value cut into pieces would turn its tail into a made-up
+    // key and lose data at the next save). Bytes are taken as they are, NUL
+    // included. A read error ends the load with what was read so far.
+    std::string data;
+    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        std::size_t i = 0;
-        while (i < n) {
-            std::size_t room = kMaxPiece - piece.size();
-            std::size_t take = std::min(room, n - i);
-            const void* lf = std::memchr(buf + i, '\n', take);
-            if (lf) take = static_cast<std::size_t>(static_cast<const char*>(lf) - (buf + i)) + 1;
-            piece.append(buf + i, take);
-            i += take;
-            if (lf || piece.size() == kMaxPiece) {
-                handle(piece);
-                piece.clear();
-            }
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+    std::fclose(f);
+
+    // The suite writes its files in UTF-8; the old system wrote them in
+    // cp1251. Each line that is not valid UTF-8 is taken as cp1251 and
+    // converted, so old files and files with both kinds of lines (an old
+    // file whose paths a newer program wrote) read correctly.
+    std::string_view text(data);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
+    std::string converted;
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        const std::string_view line = text.substr(0, lf);
+        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        if (platform::IsValidUtf8(line)) {
+            handle(line);
+        } else {
+            converted = platform::AnsiToUtf8(line);
+            handle(converted);
         }
     }
-    if (!piece.empty()) handle(piece);
-    std::fclose(f);
 }
 
 int CMyKeyva::IsEmpty() const { return sections->empty() ? 1 : 0; }

@@ -5,8 +5,11 @@
 // The file is read once by the constructor and written back only by Save.
 // Everything is kept exactly as read: names are compared byte for byte and
 // case-sensitively, duplicate sections and keys stay in file order, the text
-// on either side of the first "=" is not trimmed. Strings are 8-bit and never
-// converted; any byte (NUL included) may occur in them.
+// on either side of the first "=" is not trimmed. Strings are UTF-8: the
+// suite writes its files in UTF-8, and a line of a file written by the old
+// system in cp1251 (any line that is not valid UTF-8) is converted when it is
+// read. Otherwise bytes are kept as they are (NUL included), and a line is
+// read whole however long it is.
 //
 // Lookups by name find the first match in list order. Results typed int are
 // 1 for success and 0 for failure. A null section or key name is taken as "".

@@ -1,7 +1,6 @@
 #include "keyva/ZentKeyva.h"
 #include "keyva/MyKeyva.h"
 
-#include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
 
@@ -14,7 +13,6 @@
 #include <cstdlib>
 #include <atomic>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
 const char kIniName[] = "Zent10.ini";
@@ -47,14 +45,12 @@ CZentKeyva::~CZentKeyva() = default;
 void CZentKeyva::init()
 {
     if (model_) return;
-    // The program folder, with its trailing separator, becomes the current
-    // directory and is recorded in the file, which is saved at once (so the
-    // first run creates it). A file that cannot be read or written leaves the
-    // settings in memory for the rest of the run.
+    // The program folder, with its trailing separator, is recorded in the
+    // file, which is saved at once (so the first run creates it). A file
+    // that cannot be read or written leaves the settings in memory for the
+    // rest of the run. The process's current folder is left alone: a
+    // relative path the user typed keeps meaning what it meant.
     text_ = platform::ProgramFolder();
-    if (::chdir(text_.c_str()) != 0) {
-        // Nothing to report: relative paths then stay where they were.
-    }
     model_ = std::make_unique<CMyKeyva>(SettingsFilePath(text_).c_str());
     model_->SetValue("Directories", "Zent", text_);
     model_->Save();
@@ -129,7 +125,7 @@ void CZentKeyva::ApplyFont(QWidget* wnd, int recurse)
             if (child && !child->isWindow()) ApplyFont(child, 1);
         }
     }
-    QFont font(platform::FromAnsi(font_->face));
+    QFont font(QString::fromStdString(font_->face));
     font.setPixelSize(font_->pixelSize);
     font.setWeight(static_cast<QFont::Weight>(font_->weight));
     wnd->setFont(font);

@@ -2,8 +2,8 @@
 // The suite settings file "Zent10.ini" in the program folder, shared by every
 // module of a process through one object: __GetKeyvaObj(). The file is loaded
 // on first use; at that moment "Directories"/"Zent" is set to the program
-// folder, the file is saved at once and the program folder becomes the
-// current directory. Later changes reach the disk only through Save().
+// folder and the file is saved at once (in UTF-8). The process's current
+// folder is never changed. Later changes reach the disk only through Save().
 //
 // Also here: the suite's dialog font, the process-wide mode flags of
 // ZENTGlobalMode and CommandExecute, which starts another program of the
@@ -50,7 +50,7 @@ public:
 
 private:
     struct FontSpec {
-        std::string face;  // in the ANSI code page, as the file holds it
+        std::string face;  // UTF-8
         int pixelSize = 11;
         int weight = 400;
     };

@@ -1,8 +1,10 @@
 #pragma once
-// Code pages of the old DOS/Windows world. Texts of the old database are in
-// cp866 ("OEM"); the suite's own 8-bit texts are cp1251 ("ANSI"); the screen
-// speaks Unicode. Every conversion works byte by byte through tables built
-// once from iconv, so it never fails: a byte without a counterpart becomes '?'.
+// Code pages of the old DOS/Windows world. Every text inside the programs is
+// UTF-8 (QString in widgets); these conversions are used only at the edges
+// whose format fixes a code page: the old database's texts (cp866, "OEM"),
+// dBASE tables (cp866 or cp1251, "ANSI"), settings files written by the old
+// system (cp1251). Every conversion works through tables built once from
+// iconv, so it never fails: a character without a counterpart becomes '?'.
 #include <QString>
 #include <array>
 #include <string>
@@ -10,6 +12,7 @@
 
 namespace platform {
 
+// Between the two code pages (a table copied into a table of the other one).
 std::string OemToAnsi(std::string_view cp866);   // cp866  -> cp1251
 std::string AnsiToOem(std::string_view cp1251);  // cp1251 -> cp866
 // The byte tables behind OemToAnsi and AnsiToOem, for code that converts
@@ -21,6 +24,10 @@ std::string AnsiToUtf8(std::string_view cp1251);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string OemToUtf8(std::string_view cp866);
 std::string Utf8ToOem(std::string_view utf8);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF). Plain ASCII is valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
 
 QString FromAnsi(std::string_view cp1251);
 std::string ToAnsi(const QString& text);

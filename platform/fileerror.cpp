@@ -1,5 +1,4 @@
 #include "fileerror.h"
-#include "codepage.h"
 
 #include <cerrno>
 #include <string>
@@ -29,8 +28,8 @@ std::string FileErrorText(int err)
     case EIO: text = "ошибка ввода-вывода"; break;
     default: break;
     }
-    if (text) return Utf8ToAnsi(text);
-    return Utf8ToAnsi("ошибка ввода-вывода (код системы " + std::to_string(err) + ")");
+    if (text) return text;
+    return "ошибка ввода-вывода (код системы " + std::to_string(err) + ")";
 }
 
 } // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// The reason of a failed file operation, in words for the user (cp1251).
+// The reason of a failed file operation, in words for the user.
 #include <string>
 
 namespace platform {

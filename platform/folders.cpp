@@ -1,8 +1,13 @@
 #include "folders.h"
 
+#include <QString>
+
+#include <dirent.h>
+#include <sys/stat.h>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <unistd.h>
 
@@ -10,6 +15,17 @@ namespace platform {
 namespace {
 std::mutex g_mutex;
 std::string g_override;
+
+std::string CurrentFolder()
+{
+    std::error_code ec;
+    std::string cwd = std::filesystem::current_path(ec).string();
+    if (ec || cwd.empty()) return "./";
+    return cwd.back() == '/' ? cwd : cwd + "/";
+}
+
+// Taken when the library loads, before any code of the program runs.
+const std::string g_startFolder = CurrentFolder();
 
 std::string ExecutableFolder()
 {
@@ -73,6 +89,75 @@ std::size_t FileNameStart(const std::string& path)
 {
     size_t p = path.find_last_of("/\\");
     return p == std::string::npos ? 0 : p + 1;
+}
+
+std::string StartFolder() { return g_startFolder; }
+
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty()) return path;
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = std::filesystem::path(g_startFolder) / p;
+    std::string out = p.lexically_normal().string();
+    // "dir/." normalises to "dir/"; keep a folder's own name without it.
+    while (out.size() > 1 && out.back() == '/' && path.back() != '/') out.pop_back();
+    return out;
+}
+
+std::string FoldAsciiCase(std::string name)
+{
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+FolderNames::FolderNames(const std::string& folder) : folder_(folder)
+{
+    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string name(e->d_name);
+        if (name == "." || name == "..") continue;
+        byFolded_.emplace(FoldAsciiCase(name), names_.size());
+        exact_.insert(name);
+        names_.push_back(std::move(name));
+    }
+    ::closedir(d);
+    listed_ = true;
+}
+
+std::string FolderNames::Find(const std::string& name) const
+{
+    if (exact_.count(name)) return name;
+    auto it = byFolded_.find(FoldAsciiCase(name));
+    return it == byFolded_.end() ? std::string() : names_[it->second];
+}
+
+std::string FolderNames::PathOf(const std::string& name) const
+{
+    const std::string real = Find(name);
+    return folder_ + (real.empty() ? name : real);
+}
+
+std::string ExistingSpelling(const std::string& path)
+{
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
+    const std::size_t start = FileNameStart(path);
+    const std::string folder = path.substr(0, start);
+    const QString wanted = QString::fromStdString(path.substr(start)).toCaseFolded();
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return path;
+    std::string found;
+    while (const dirent* e = ::readdir(d)) {
+        if (QString::fromUtf8(e->d_name).toCaseFolded() == wanted) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found.empty() ? path : folder + found;
 }
 
 } // namespace platform

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     if (!zent6::WriteMarker(folder, &error) ||
         !zent6::WriteKvsCatalogue(folder, {{1, platform::Utf8ToOem("Рельеф"), true, 0}}, &error) ||
         !zent6::WriteSheetList(folder, sheetList, &error)) {
-        std::fprintf(stderr, "zent6-bench-db: %s\n", platform::AnsiToUtf8(error).c_str());
+        std::fprintf(stderr, "zent6-bench-db: %s\n", error.c_str());
         return 1;
     }
 

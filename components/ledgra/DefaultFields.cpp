@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include "platform/codepage.h"
 
 namespace ledgra {
 
@@ -35,7 +34,7 @@ COutField MakeDefaultField(const DefaultField& field)
 {
     COutField out;
     out.name = field.name;
-    out.caption = platform::Utf8ToAnsi(field.captionUtf8);
+    out.caption = field.captionUtf8;
     out.type = field.type;
     out.content = field.content;
     return out;

@@ -26,7 +26,7 @@ enum Content : int {
 
 struct DefaultField {
     const char* name;
-    const char* captionUtf8;  // UTF-8; DefaultFieldCaption gives the cp1251 text
+    const char* captionUtf8;  // UTF-8
     int type;                 // kFieldText / kFieldDouble / kFieldInteger
     int content;
 };
@@ -38,7 +38,7 @@ const std::array<DefaultField, 9>& DefaultFieldSet();
 // The default field named `name` (case-insensitive), or nullptr.
 const DefaultField* FindDefaultField(std::string_view name);
 
-// The field as a COutField (caption in cp1251, other members as new).
+// The field as a COutField (other members as new).
 COutField MakeDefaultField(const DefaultField& field);
 
 // Appends the nine default fields to `fields`, in order.

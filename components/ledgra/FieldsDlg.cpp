@@ -16,16 +16,15 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
 
 namespace {
 
 QString ItemText(const COutField& f)
 {
-    QString caption = platform::FromAnsi(f.caption);
-    QString text = platform::FromAnsi(f.name);
+    QString caption = QString::fromStdString(f.caption);
+    QString text = QString::fromStdString(f.name);
     if (!caption.isEmpty() && caption != text) text += QStringLiteral(" — ") + caption;
-    if (f.constant) text += QStringLiteral(" = ") + platform::FromAnsi(f.constValue);
+    if (f.constant) text += QStringLiteral(" = ") + QString::fromStdString(f.constValue);
     return text;
 }
 
@@ -101,7 +100,7 @@ void CFieldsDlg::Build()
     nameEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]{0,9}")), nameEdit_));
     connect(nameEdit_, &QLineEdit::editingFinished, this, [this] {
         const int row = chosenList_->currentRow();
-        if (row >= 0 && nameEdit_->text() != platform::FromAnsi(edited_[row].name)) RenameCurrent(nameEdit_->text());
+        if (row >= 0 && nameEdit_->text() != QString::fromStdString(edited_[row].name)) RenameCurrent(nameEdit_->text());
     });
     form->addRow(QString::fromUtf8("Имя поля:"), nameEdit_);
     captionEdit_ = new QLineEdit(this);
@@ -109,7 +108,7 @@ void CFieldsDlg::Build()
     connect(captionEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int row = chosenList_->currentRow();
         if (row < 0) return;
-        edited_[row].caption = platform::ToAnsi(text);
+        edited_[row].caption = text.toStdString();
         chosenList_->item(row)->setText(ItemText(edited_[row]));
     });
     form->addRow(QString::fromUtf8("Подпись:"), captionEdit_);
@@ -127,7 +126,7 @@ void CFieldsDlg::Build()
     connect(constEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const int row = chosenList_->currentRow();
         if (row < 0) return;
-        edited_[row].constValue = platform::ToAnsi(text);
+        edited_[row].constValue = text.toStdString();
         chosenList_->item(row)->setText(ItemText(edited_[row]));
     });
     form->addRow(constCheck_, constEdit_);
@@ -160,7 +159,7 @@ void CFieldsDlg::Accept()
 {
     // A name still being typed counts.
     const int row = chosenList_->currentRow();
-    if (row >= 0 && nameEdit_->text() != platform::FromAnsi(edited_[row].name) && !RenameCurrent(nameEdit_->text())) return;
+    if (row >= 0 && nameEdit_->text() != QString::fromStdString(edited_[row].name) && !RenameCurrent(nameEdit_->text())) return;
     if (chosen_) chosen_->Copy(edited_);
     done(1);
 }
@@ -181,12 +180,12 @@ void CFieldsDlg::ShowCurrent()
     const bool has = row >= 0 && row < edited_.GetSize();
     const COutField empty;
     const COutField& f = has ? edited_[row] : empty;
-    nameEdit_->setText(platform::FromAnsi(f.name));
-    captionEdit_->setText(platform::FromAnsi(f.caption));
+    nameEdit_->setText(QString::fromStdString(f.name));
+    captionEdit_->setText(QString::fromStdString(f.caption));
     constCheck_->blockSignals(true);
     constCheck_->setChecked(f.constant != 0);
     constCheck_->blockSignals(false);
-    constEdit_->setText(platform::FromAnsi(f.constValue));
+    constEdit_->setText(QString::fromStdString(f.constValue));
     nameEdit_->setEnabled(has);
     captionEdit_->setEnabled(has);
     constCheck_->setEnabled(has);
@@ -239,14 +238,14 @@ bool CFieldsDlg::RenameCurrent(const QString& name)
 {
     const int row = chosenList_->currentRow();
     if (row < 0) return false;
-    const std::string newName = platform::ToAnsi(name.trimmed());
+    const std::string newName = name.trimmed().toStdString();
     const int other = edited_.Find(newName);
     const bool valid = !newName.empty() && newName.size() <= 10 &&
                        QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(name.trimmed()).hasMatch() &&
                        (other < 0 || other == row);
     if (!valid) {
         QApplication::beep();
-        nameEdit_->setText(platform::FromAnsi(edited_[row].name));
+        nameEdit_->setText(QString::fromStdString(edited_[row].name));
         return false;
     }
     edited_[row].name = newName;

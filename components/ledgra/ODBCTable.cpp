@@ -18,6 +18,8 @@
 
 #include "components/ledgra/DefaultFields.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/recode.h"
 #include "platform/fileerror.h"
 #include "platform/writefault.h"
 
@@ -39,9 +41,14 @@ void PutLe16(unsigned char* p, unsigned v) { p[0] = v & 0xFF; p[1] = (v >> 8) & 
 uint32_t GetLe32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 unsigned GetLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
-std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
-
 std::string Reason(int err) { return platform::FileErrorText(err); }
+
+// Text crosses into and out of a table in the table's code page; a table
+// that does not say which (no language driver byte, no ".cpg") or names one
+// this component does not know is taken as cp1251. Inside everything is
+// UTF-8.
+std::string ToTableText(std::string_view utf8, int codePage);
+std::string FromTableText(std::string_view raw, int codePage);
 
 // Creates a new file beside `path` under a hidden temporary name; -1 on failure.
 int CreateTempBeside(const std::string& folder, const std::string& fileName, std::string& tempPath)
@@ -134,21 +141,6 @@ size_t FormatNumber(char* out, bool integral, long long iv, double dv, const Dbf
     return n > width ? 0 : n;
 }
 
-// cp866 -> cp1251 -> cp866 in one step: what a DOS table stores for a byte
-// of cp866 text that is handed over as cp1251 (a character cp1251 lacks
-// comes back as '?').
-const platform::ByteMap& OemRoundTripMap()
-{
-    static const platform::ByteMap map = [] {
-        platform::ByteMap m{};
-        const platform::ByteMap& toAnsi = platform::OemToAnsiMap();
-        const platform::ByteMap& toOem = platform::AnsiToOemMap();
-        for (int b = 0; b < 256; ++b) m[static_cast<size_t>(b)] = toOem[toAnsi[static_cast<size_t>(b)]];
-        return m;
-    }();
-    return map;
-}
-
 }  // namespace
 
 int CODBCTable::CodePageOfDriver(unsigned char ldid)
@@ -200,24 +192,57 @@ const char* CODBCTable::IconvName(int codePage)
     }
 }
 
+namespace {
+
+bool IsAscii(std::string_view s)
+{
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
+}
+
+std::string ToTableText(std::string_view utf8, int codePage)
+{
+    if (IsAscii(utf8)) return std::string(utf8);
+    if (codePage == 866) return platform::Utf8ToOem(utf8);
+    if (codePage == 65001) return std::string(utf8);
+    const char* name = CODBCTable::IconvName(codePage);
+    std::string out;
+    if (name && codePage != 1251 && platform::RecodeStrict(utf8, "UTF-8", name, out)) return out;
+    return platform::Utf8ToAnsi(utf8);
+}
+
+std::string FromTableText(std::string_view raw, int codePage)
+{
+    if (IsAscii(raw)) return std::string(raw);
+    if (codePage == 866) return platform::OemToUtf8(raw);
+    const char* name = CODBCTable::IconvName(codePage);
+    std::string out;
+    if (name && codePage != 1251 && platform::RecodeStrict(raw, name, "UTF-8", out)) return out;
+    return platform::AnsiToUtf8(raw);
+}
+
+}  // namespace
+
 CODBCTable::~CODBCTable() { Close(); }
 
 int CODBCTable::ReplaceTable(const std::string& folder, const std::string& from, const std::string& to, std::string& error)
 {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-    const std::string fromDbf = dir + from + ".dbf", toDbf = dir + to + ".dbf";
-    const std::string fromCpg = dir + from + ".cpg", toCpg = dir + to + ".cpg";
+    // An existing table keeps the spelling it has on disk ("ROADS.DBF").
+    const std::string fromDbf = dir + from + ".dbf", toDbf = platform::ExistingSpelling(dir + to + ".dbf");
+    const std::string fromCpg = dir + from + ".cpg", toCpg = platform::ExistingSpelling(dir + to + ".cpg");
     std::error_code ec;
     const bool haveCpg = std::filesystem::exists(fromCpg, ec);
     if (std::rename(fromDbf.c_str(), toDbf.c_str()) != 0) {
-        error = Ansi("Не удалось заменить таблицу \"") + toDbf + "\": " + Reason(errno);
+        error = std::string("Не удалось заменить таблицу \"") + toDbf + "\": " + Reason(errno);
         return 0;
     }
     // The ".cpg" of the replaced table may name another code page.
     if (!haveCpg) std::filesystem::remove(toCpg, ec);
     if (haveCpg && std::rename(fromCpg.c_str(), toCpg.c_str()) != 0) {
-        error = Ansi("Не удалось заменить файл \"") + toCpg + "\": " + Reason(errno);
+        error = std::string("Не удалось заменить файл \"") + toCpg + "\": " + Reason(errno);
         return 0;
     }
     return 1;
@@ -229,7 +254,11 @@ void CODBCTable::Fail(const std::string& message)
     failed_ = true;
 }
 
-std::string CODBCTable::PathOf(const std::string& extension) const { return folder_ + name_ + extension; }
+// The file as it is spelt on disk when it exists in another case ("ROADS.DBF").
+std::string CODBCTable::PathOf(const std::string& extension) const
+{
+    return platform::ExistingSpelling(folder_ + name_ + extension);
+}
 
 int CODBCTable::OpenDBFfromPath(const std::string& folder)
 {
@@ -238,7 +267,7 @@ int CODBCTable::OpenDBFfromPath(const std::string& folder)
     if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') folder_ += '/';
     std::error_code ec;
     if (!std::filesystem::is_directory(folder_.empty() ? std::string(".") : folder_, ec)) {
-        error_ = Ansi("Папка \"") + folder_ + Ansi("\" не найдена");
+        error_ = std::string("Папка \"") + folder_ + "\" не найдена";
         return 0;
     }
     return 1;
@@ -252,7 +281,7 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
     const std::string path = PathOf(".dbf");
     file_ = OpenRegularForReading(path);
     if (!file_) {
-        error_ = Ansi("Не удалось открыть таблицу \"") + path + "\": " + (errno == ENOENT ? Ansi("файл не найден") : Reason(errno));
+        error_ = std::string("Не удалось открыть таблицу \"") + path + "\": " + (errno == ENOENT ? std::string("файл не найден") : Reason(errno));
         return 0;
     }
     UseBuffer();
@@ -260,7 +289,7 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
         std::fclose(file_);
         file_ = nullptr;
         columns_.clear();
-        error_ = Ansi("Файл \"") + path + Ansi("\" не является таблицей dBASE или повреждён");
+        error_ = std::string("Файл \"") + path + "\" не является таблицей dBASE или повреждён";
         return 0;
     };
     unsigned char head[32];
@@ -309,6 +338,7 @@ int CODBCTable::OpenTable(const std::string& name, unsigned /*options*/)
         }
         std::fclose(cpg);
     }
+    for (DbfColumn& c : columns_) c.name = FromTableText(c.name, codePage_);
     buf_.assign(static_cast<size_t>(recordLength_), ' ');
     bufRecord_ = -1;
     bufDirty_ = false;
@@ -326,15 +356,17 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
     error_.clear();
     const std::string path = PathOf(".dbf");
     if (columns.empty() || columns.size() > 255) {
-        error_ = Ansi("Таблица \"") + path + Ansi("\": недопустимое число полей");
+        error_ = std::string("Таблица \"") + path + "\": недопустимое число полей";
         return 0;
     }
-    // Names: at most 10 characters, unique regardless of case.
+    codePage_ = (flags & kTableDos) ? 866 : 1251;
+    // Names: at most 10 bytes in the table's code page, unique regardless of
+    // case. They are worked out in that code page and kept in UTF-8.
     columns_.clear();
     int offset = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         DbfColumn c = columns[i];
-        c.name = c.name.substr(0, 10);
+        c.name = ToTableText(c.name, codePage_).substr(0, 10);
         if (c.name.empty()) c.name = "FIELD" + std::to_string(i + 1);
         // Names that differ only in case are two columns (a table may have
         // both "name" and "NAME"); only an exact repeat is renamed.
@@ -359,17 +391,16 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
     headerLength_ = 32 + 32 * static_cast<int>(columns_.size()) + 1;
     if (recordLength_ > 65535) {
         columns_.clear();
-        error_ = Ansi("Таблица \"") + path + Ansi("\": слишком длинная запись");
+        error_ = std::string("Таблица \"") + path + "\": слишком длинная запись";
         return 0;
     }
-    codePage_ = (flags & kTableDos) ? 866 : 1251;
 
     std::string tmpl;
     int fd = CreateTempBeside(folder_, name_ + ".dbf", tmpl);
     if (fd < 0 || !(file_ = ::fdopen(fd, "w+b"))) {
         const int err = errno;
         if (fd >= 0) ::close(fd), ::unlink(tmpl.c_str());
-        error_ = Ansi("Не удалось создать таблицу \"") + path + "\": " + Reason(err);
+        error_ = std::string("Не удалось создать таблицу \"") + path + "\": " + Reason(err);
         columns_.clear();
         return 0;
     }
@@ -388,6 +419,7 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
         d[11] = static_cast<unsigned char>(columns_[i].type);
         d[16] = static_cast<unsigned char>(columns_[i].width & 0xFF);
         d[17] = static_cast<unsigned char>(columns_[i].type == 'C' ? columns_[i].width >> 8 : columns_[i].decimals);
+        columns_[i].name = FromTableText(columns_[i].name, codePage_);
     }
     h[headerLength_ - 1] = 0x0D;
     mode_ = Mode::Writing;
@@ -396,7 +428,7 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
     bufRecord_ = -1;
     bufDirty_ = false;
     if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-        Fail(Ansi("Ошибка записи таблицы \"") + path + "\"");
+        Fail(std::string("Ошибка записи таблицы \"") + path + "\"");
         return 0;
     }
     filePos_ = headerLength_;
@@ -423,7 +455,7 @@ bool CODBCTable::FlushRecord()
     else filePos_ = -1;
     lastWasWrite_ = true;
     if (filePos_ < 0) {
-        Fail(Ansi("Ошибка записи таблицы \"") + PathOf(".dbf") + Ansi("\": ") + Reason(errno));
+        Fail(std::string("Ошибка записи таблицы \"") + PathOf(".dbf") + "\": " + Reason(errno));
         return false;
     }
     bufDirty_ = false;
@@ -513,11 +545,11 @@ void CODBCTable::PutCell(const DbfColumn& c, const char* text, size_t n, bool ri
 void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std::string_view s, bool oem)
 {
     const DbfColumn& c = columns_[static_cast<size_t>(field)];
-    if (kind == CDBField::Text && oem && c.type != 'C') {
-        // Only text columns take cp866 bytes as they are; the others read
-        // the text as cp1251.
-        const std::string ansi = platform::OemToAnsi(s);
-        Put(field, kind, i, d, ansi, false);
+    if (kind == CDBField::Text && oem && (c.type != 'C' || (codePage_ != 866 && codePage_ != 1251 && codePage_ != 0))) {
+        // Object-file text (cp866) goes byte by byte into a DOS or Windows
+        // text column; anything else reads it as UTF-8.
+        const std::string utf8 = platform::OemToUtf8(s);
+        Put(field, kind, i, d, utf8, false);
         return;
     }
     char num[kNumberBuffer];
@@ -527,9 +559,14 @@ void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std:
         if (kind == CDBField::Integer) n = FormatInteger(num, i);
         else if (kind == CDBField::Double) n = FormatG15(num, d);
         else if (kind == CDBField::Text) {
-            const platform::ByteMap* map = codePage_ == 866 ? (oem ? &OemRoundTripMap() : &platform::AnsiToOemMap())
-                                                            : (oem ? &platform::OemToAnsiMap() : nullptr);
-            PutCell(c, s.data(), s.size(), false, map);
+            if (oem) {
+                PutCell(c, s.data(), s.size(), false, codePage_ == 866 ? nullptr : &platform::OemToAnsiMap());
+            } else if (IsAscii(s)) {
+                PutCell(c, s.data(), s.size(), false, nullptr);
+            } else {
+                const std::string t = ToTableText(s, codePage_);
+                PutCell(c, t.data(), t.size(), false, nullptr);
+            }
             return;
         }
         PutCell(c, num, n, false, nullptr);
@@ -592,7 +629,7 @@ std::string CODBCTable::GetText(int record, int field)
     if (field < 0 || field >= GetFieldCount()) return {};
     if (columns_[static_cast<size_t>(field)].type != 'C') return Trim(raw);
     raw = TrimRight(raw);
-    return codePage_ == 866 ? platform::OemToAnsi(raw) : raw;
+    return FromTableText(raw, codePage_);
 }
 
 int CODBCTable::SaveChanges()
@@ -620,7 +657,7 @@ int CODBCTable::SaveChanges()
              std::fflush(file_) == 0;
         ok = (std::fclose(file_) == 0) && ok;
         file_ = nullptr;
-        if (!ok) Fail(Ansi("Ошибка записи таблицы \"") + path + Ansi("\": ") + Reason(errno));
+        if (!ok) Fail(std::string("Ошибка записи таблицы \"") + path + "\": " + Reason(errno));
     }
     if (ok) {
         // The code page file first, so the new table never stands beside a
@@ -633,12 +670,12 @@ int CODBCTable::SaveChanges()
         if (f) cpgOk = (std::fclose(f) == 0) && cpgOk;
         if (!cpgOk || std::rename(cpgTemp.c_str(), cpg.c_str()) != 0) {
             std::remove(cpgTemp.c_str());
-            Fail(Ansi("Не удалось записать файл \"") + cpg + "\"");
+            Fail(std::string("Не удалось записать файл \"") + cpg + "\"");
             ok = false;
         }
     }
     if (ok && std::rename(tempPath_.c_str(), path.c_str()) != 0) {
-        Fail(Ansi("Не удалось записать таблицу \"") + path + "\"");
+        Fail(std::string("Не удалось записать таблицу \"") + path + "\"");
         ok = false;
     }
     if (!ok) {

@@ -2,8 +2,10 @@
 // dBASE attribute tables (".dbf" beside a shapefile).
 //
 // A CODBCTable is either closed, open for reading (OpenTable) or being
-// written (COutFieldArray::CreateTable). Texts passed in and out are 8-bit
-// cp1251 ("ANSI"); a table created with the DOS flag stores them in cp866.
+// written (COutFieldArray::CreateTable). Texts passed in and out (cells,
+// column names, errors) are UTF-8; the table stores them in its code page:
+// cp866 for a table created with the DOS flag, cp1251 otherwise, and an
+// existing table in the one it declares.
 //
 // Writing streams: AddRecord appends a record, only the newest record is held
 // in memory, older ones go straight to a temporary file in the table's
@@ -38,7 +40,7 @@ public:
     Kind kind = Null;
     long long i = 0;
     double d = 0.0;
-    std::string s;  // cp1251
+    std::string s;  // UTF-8
 };
 
 // Definition of one column as it stands in the file.
@@ -55,7 +57,7 @@ public:
     // Puts table `from` in place of table `to` in `folder`: renames
     // from + ".dbf" over to + ".dbf" and its ".cpg" with it, so the code page
     // file always describes the table beside it. 1 on success; 0 with
-    // `error` (cp1251) set, `to` then is unchanged.
+    // `error` set, `to` then is unchanged.
     static int ReplaceTable(const std::string& folder, const std::string& from, const std::string& to, std::string& error);
 
     CODBCTable() = default;
@@ -102,14 +104,14 @@ public:
     }
 
     // The same without a CDBField, by column index, for rows filled in bulk:
-    // numbers formatted straight into the record; text in cp1251, or in
-    // cp866 when `oem` is true, converted byte by byte to the table's code
-    // page on its way into the record.
+    // numbers formatted straight into the record; text in UTF-8, or as
+    // stored in an object file (cp866) when `oem` is true, converted to the
+    // table's code page on its way into the record.
     void SetIntegerN(int record, int field, long long value);
     void SetDoubleN(int record, int field, double value);
     void SetTextN(int record, int field, std::string_view text, bool oem);
 
-    // Open table (read or write): the cell as cp1251 text, blanks trimmed;
+    // Open table (read or write): the cell as UTF-8 text, blanks trimmed;
     // "" for a blank cell or an index out of range.
     std::string GetText(int record, int field);
     // The raw bytes of a column of a record as stored (code page of the
@@ -144,7 +146,7 @@ public:
     static const char* IconvName(int codePage);
     const std::string& GetFolder() const { return folder_; }
     const std::string& GetName() const { return name_; }
-    // Text (cp1251) of the last failure.
+    // Text of the last failure.
     const std::string& GetLastError() const { return error_; }
 
 private:

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/event.h"
 #include "platform/recode.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int COutFieldArray::SetFromTable(CODBCTable& table, int)
         else f.type = kFieldOther;
         if (const ledgra::DefaultField* d = ledgra::FindDefaultField(c.name)) {
             f.content = d->content;
-            f.caption = platform::Utf8ToAnsi(d->captionUtf8);
+            f.caption = d->captionUtf8;
         } else {
             f.content = ledgra::ContentNone;
             f.caption = c.name;
@@ -151,7 +152,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
 {
     if (!table.IsWriting()) return 0;
     std::error_code ec;
-    if (!std::filesystem::exists(folder + name + ".dbf", ec)) return 1;  // nothing to bring over
+    if (!std::filesystem::exists(platform::ExistingSpelling(folder + name + ".dbf"), ec)) return 1;  // nothing to bring over
     CODBCTable source;
     source.OpenDBFfromPath(folder);
     if (!source.OpenTable(name)) {
@@ -172,10 +173,11 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
     const char* sourceName = CODBCTable::IconvName(sourceCp);
     const char* targetName = CODBCTable::IconvName(targetCp);
     if (!sourceName || !targetName) {
-        table.error_ = platform::Utf8ToAnsi("Кодировка таблицы " + sourcePath + " не распознана (") +
-                       (source.CodePageText().empty() ? platform::Utf8ToAnsi("байт языкового драйвера в заголовке")
-                                                      : "\"" + source.CodePageText() + "\"") +
-                       platform::Utf8ToAnsi("); её текст нельзя перенести без искажений");
+        const std::string& named = source.CodePageText();
+        table.error_ = "Кодировка таблицы " + sourcePath + " не распознана (" +
+                       (named.empty() ? std::string("байт языкового драйвера в заголовке")
+                                      : "\"" + (platform::IsValidUtf8(named) ? named : platform::AnsiToUtf8(named)) + "\"") +
+                       "); её текст нельзя перенести без искажений";
         table.failed_ = true;
         return 0;
     }
@@ -187,7 +189,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
     std::string text;
     for (int r = 0; r < source.GetRecordCount(); ++r) {
         if (cancel && (r & 4095) == 0 && cancel->IsSet()) {
-            table.error_ = platform::Utf8ToAnsi("Перенос записей прерван");
+            table.error_ = std::string("Перенос записей прерван");
             return 0;
         }
         const int row = table.AddRecord(0);
@@ -205,10 +207,8 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                         while (!raw.empty() && raw.back() == ' ') raw.pop_back();
                         if (!platform::RecodeStrict(raw, sourceName, targetName, text) ||
                             static_cast<int>(text.size()) > tc.width) {
-                            table.error_ = platform::Utf8ToAnsi("Значение поля " + sc.name + " в записи " +
-                                                                std::to_string(r + 1) + " таблицы " + sourcePath +
-                                                                " нельзя записать в кодировке " + targetName +
-                                                                " без искажений");
+                            table.error_ = "Значение поля " + sc.name + " в записи " + std::to_string(r + 1) + " таблицы " +
+                                           sourcePath + " нельзя записать в кодировке " + targetName + " без искажений";
                             table.failed_ = true;
                             return 0;
                         }

@@ -21,8 +21,8 @@ struct COutField {
     int type = kFieldText;   // kField... code
     int content = 0;         // what the converter puts in (ledgra::Content...), 0 nothing
     int constant = 0;        // non-zero: SetConstFields writes constValue into it
-    std::string caption;     // cp1251, shown in the field dialog
-    std::string constValue;  // cp1251, the fixed value of a constant field
+    std::string caption;     // UTF-8, shown in the field dialog
+    std::string constValue;  // UTF-8, the fixed value of a constant field
     int width = 0;           // 0: CreateTable picks a width that holds every value
     int decimals = 0;
     char dbfType = 0;        // dBASE type letter when the field came from a table, else 0

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/codepage.h"
 #include "platform/fileerror.h"
+#include "platform/folders.h"
 #include "platform/event.h"
 #include "platform/writefault.h"
 
@@ -24,8 +24,6 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFEull;  // the header counts 16-bit words in 32 bits
-
-std::string Ansi(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
 
 std::string Reason(int err) { return platform::FileErrorText(err); }
 
@@ -267,7 +265,7 @@ const std::string& KVStoSHP::GetLastError() const { return d_->error; }
 
 kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& name)
 {
-    const std::string path = WithSeparator(folder) + name + ".shp";
+    const std::string path = platform::ExistingSpelling(WithSeparator(folder) + name + ".shp");
     // Non-blocking: a pipe of that name must not hang the caller.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return kvsNone;
@@ -294,7 +292,7 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
 {
     if (count == 0x7FFFFFFE || shpLen + 8 + contentBytes > kMaxFileBytes) {
         failed = true;
-        return Fail(Ansi("Превышен предельный размер Shape-файла (4 ГБ)"), out);
+        return Fail("Превышен предельный размер Shape-файла (4 ГБ)", out);
     }
     if (!direct && spoolShp.fd < 0) {
         if (!spoolShp.Open(OpenSpool(), 0) || !spoolShx.Open(OpenSpool(), 0)) {
@@ -302,7 +300,7 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
             spoolShp.Close();
             spoolShx.Close();
             failed = true;
-            return Fail(Ansi("Не удалось создать временный файл: ") + Reason(err), out);
+            return Fail(std::string("Не удалось создать временный файл: ") + Reason(err), out);
         }
     }
     unsigned char head[8], entry[8];
@@ -314,8 +312,8 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
     OutFile& index = Index();
     if (!main.Append(head, 8) || !main.Append(content, contentBytes) || !index.Append(entry, 8)) {
         failed = true;
-        const std::string file = direct ? targetShp : Ansi("временный файл");
-        return Fail(Ansi("Ошибка записи в ") + (direct ? Ansi("файл \"") + file + "\"" : file) + ": " +
+        const std::string file = direct ? targetShp : std::string("временный файл");
+        return Fail(std::string("Ошибка записи в ") + (direct ? std::string("файл \"") + file + "\"" : file) + ": " +
                         Reason(main.err ? main.err : index.err), out);
     }
     shpLen += 8 + contentBytes;
@@ -329,9 +327,9 @@ bool KVStoSHP::AddPoint(Point& point, std::string& error)
     Impl& d = *d_;
     if (d.failed) return d.Fail(d.error, error);
     if (d.type == kvsNone) d.type = kvsPoint;
-    if (d.type != kvsPoint) return d.Fail(Ansi("Точку нельзя добавить в Shape-файл другого типа"), error);
+    if (d.type != kvsPoint) return d.Fail(std::string("Точку нельзя добавить в Shape-файл другого типа"), error);
     if (!std::isfinite(point.xy.x) || !std::isfinite(point.xy.y))
-        return d.Fail(Ansi("Точка с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
+        return d.Fail(std::string("Точка с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
     unsigned char content[20];
     PutLe32(content, kvsPoint);
     PutLeDouble(content + 4, point.xy.x);
@@ -349,7 +347,7 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     Impl& d = *d_;
     if (d.failed) return d.Fail(d.error, error);
     if (d.type == kvsNone) d.type = kvsLine;
-    if (d.type != kvsLine) return d.Fail(Ansi("Линию нельзя добавить в Shape-файл другого типа"), error);
+    if (d.type != kvsLine) return d.Fail("Линию нельзя добавить в Shape-файл другого типа", error);
 
     // One pass over what the caller hands (every vertex twice): the first of
     // each run of equal vertices goes straight into the record, X and Y as
@@ -371,7 +369,7 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     // A vertex equal to the one before is as finite as that one: checking
     // the kept ones checks them all.
     auto bad = [&]() {
-        return d.Fail(Ansi("Линия с недопустимыми координатами (не число или бесконечность) не добавлена"), error);
+        return d.Fail("Линия с недопустимыми координатами (не число или бесконечность) не добавлена", error);
     };
     if (!std::isfinite(v[0].x) || !std::isfinite(v[0].y)) return bad();
     double xmin = v[0].x, xmax = v[0].x, ymin = v[0].y, ymax = v[0].y;
@@ -397,7 +395,7 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
         q += 16;
         n = 2;
     }
-    if (n > (kMaxFileBytes - 100) / 16) return d.Fail(Ansi("Слишком много вершин в линии"), error);
+    if (n > (kMaxFileBytes - 100) / 16) return d.Fail("Слишком много вершин в линии", error);
     const size_t bytes = static_cast<size_t>(q - p);
     PutLe32(p, kvsLine);
     PutLeDouble(p + 4, xmin);
@@ -420,15 +418,17 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     Impl& d = *d_;
     ranges.clear();
     const std::string base = WithSeparator(folder) + name;
-    const std::string shpPath = base + ".shp", shxPath = base + ".shx";
+    // An existing "ROADS.SHP" is the target as it stands, whatever its case.
+    const std::string shpPath = platform::ExistingSpelling(base + ".shp");
+    const std::string shxPath = platform::ExistingSpelling(base + ".shx");
     if (d.count > 0 || d.haveSource || d.direct)
-        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" можно прочитать только до добавления объектов"), error);
+        return d.Fail(std::string("Shape-файл \"") + shpPath + "\" можно прочитать только до добавления объектов", error);
     struct stat st{};
-    if (::stat(shpPath.c_str(), &st) != 0) return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" не найден"), error);
-    const std::string damaged = Ansi("Файл \"") + shpPath + Ansi("\" не является Shape-файлом или повреждён");
+    if (::stat(shpPath.c_str(), &st) != 0) return d.Fail(std::string("Shape-файл \"") + shpPath + std::string("\" не найден"), error);
+    const std::string damaged = std::string("Файл \"") + shpPath + std::string("\" не является Shape-файлом или повреждён");
     if (!S_ISREG(st.st_mode)) return d.Fail(damaged, error);  // a pipe or device would hang the reading
-    if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(Ansi("Не найден индексный файл \"") + shxPath + "\"", error);
-    if (!S_ISREG(st.st_mode)) return d.Fail(Ansi("Индексный файл \"") + shxPath + Ansi("\" повреждён"), error);
+    if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(std::string("Не найден индексный файл \"") + shxPath + "\"", error);
+    if (!S_ISREG(st.st_mode)) return d.Fail(std::string("Индексный файл \"") + shxPath + std::string("\" повреждён"), error);
 
     // The header first: shapelib accepts some files we could not carry over.
     unsigned char h[100];
@@ -439,7 +439,12 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     const uint64_t shpLen = 2ull * GetBe32(h + 24);
     if (shpLen < 100 || shpLen > static_cast<uint64_t>(st.st_size)) return d.Fail(damaged, error);
 
-    SHPHandle shp = SHPOpen(shpPath.c_str(), "rb");
+    // shapelib's own complaints are English text on standard error; the
+    // user gets ours instead, so its error hook says nothing.
+    SAHooks hooks;
+    SASetupDefaultHooks(&hooks);
+    hooks.Error = [](const char*) {};
+    SHPHandle shp = SHPOpenLL(shpPath.c_str(), "rb", &hooks);
     if (!shp) return d.Fail(damaged, error);
     int records = 0, shapeType = 0;
     double lo[4], hi[4];
@@ -448,8 +453,8 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     if (expected != kvsNone && shapeType != expected) {
         SHPClose(shp);
         type = static_cast<kvsObjType>(shapeType);
-        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" содержит объекты типа ") + std::to_string(shapeType) +
-                          Ansi(", а нужен тип ") + std::to_string(expected),
+        return d.Fail(std::string("Shape-файл \"") + shpPath + "\" содержит объекты типа " + std::to_string(shapeType) +
+                          std::string(", а нужен тип ") + std::to_string(expected),
                       error);
     }
     if (progress) {
@@ -461,7 +466,7 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     for (int i = 0; i < records; ++i) {
         if (cancel && (i & 1023) == 0 && cancel->IsSet()) {
             SHPClose(shp);
-            return d.Fail(Ansi("Чтение Shape-файла \"") + shpPath + Ansi("\" прервано"), error);
+            return d.Fail(std::string("Чтение Shape-файла \"") + shpPath + "\" прервано", error);
         }
         SHPObject* obj = SHPReadObject(shp, i);
         const bool good = obj && (obj->nSHPType == shapeType || obj->nSHPType == SHPT_NULL);
@@ -469,7 +474,7 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
         if (obj) SHPDestroyObject(obj);
         if (!good) {
             SHPClose(shp);
-            return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\" повреждён: запись ") + std::to_string(i + 1) + Ansi(" не читается"), error);
+            return d.Fail(std::string("Shape-файл \"") + shpPath + "\" повреждён: запись " + std::to_string(i + 1) + " не читается", error);
         }
         const int pos = static_cast<int>((i + 1) * 1000LL / records);
         if (progress && pos != lastPos) progress->SetPos(lastPos = pos);
@@ -515,15 +520,17 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
 {
     Impl& d = *d_;
     const std::string base = WithSeparator(folder) + name;
-    const std::string shpPath = base + ".shp", shxPath = base + ".shx";
+    // An existing "ROADS.SHP" is the target as it stands, whatever its case.
+    const std::string shpPath = platform::ExistingSpelling(base + ".shp");
+    const std::string shxPath = platform::ExistingSpelling(base + ".shx");
     if (d.failed) {
         d.RollBack();
         return d.Fail(d.error, error);
     }
     if (d.type == kvsNone) d.type = type;
     if (d.type != type)
-        return d.Fail(Ansi("Shape-файл \"") + shpPath + Ansi("\": тип объектов ") + std::to_string(d.type) +
-                          Ansi(" не совпадает с заданным ") + std::to_string(type),
+        return d.Fail(std::string("Shape-файл \"") + shpPath + "\": тип объектов " + std::to_string(d.type) +
+                          std::string(" не совпадает с заданным ") + std::to_string(type),
                       error);
 
     if (d.direct && d.targetShp == shpPath) {
@@ -532,7 +539,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
             const int err = d.shp.err ? d.shp.err : d.shx.err;
             d.failed = true;
             d.RollBack();
-            return d.Fail(Ansi("Ошибка записи в файл \"") + shpPath + "\": " + Reason(err), error);
+            return d.Fail(std::string("Ошибка записи в файл \"") + shpPath + "\": " + Reason(err), error);
         }
         d.committedShp = d.shp.size;
         d.committedShx = d.shx.size;
@@ -548,7 +555,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
         newShx.Close();
         if (!tempShp.empty()) ::unlink(tempShp.c_str());
         if (!tempShx.empty()) ::unlink(tempShx.c_str());
-        return d.Fail(Ansi("Не удалось записать файл \"") + path + "\": " + Reason(err), error);
+        return d.Fail(std::string("Не удалось записать файл \"") + path + "\": " + Reason(err), error);
     };
     int fd = CreateTempBeside(shpPath, tempShp);
     if (fd < 0) return cleanUp(shpPath, errno);
@@ -581,7 +588,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
     const bool spooled = !d.direct && d.spoolShp.fd >= 0;
     if (spooled && (!d.spoolShp.Flush() || !d.spoolShx.Flush())) {
         if (opened) ::close(srcShp), ::close(srcShx);
-        return cleanUp(Ansi("временный файл"), d.spoolShp.err ? d.spoolShp.err : d.spoolShx.err);
+        return cleanUp(std::string("временный файл"), d.spoolShp.err ? d.spoolShp.err : d.spoolShx.err);
     }
     const uint64_t total = carriedShp + carriedShx + (spooled ? d.spoolShp.size + d.spoolShx.size : 0);
     uint64_t done = 0;

@@ -16,7 +16,7 @@
 // added so far, and the total cost grows with the number of shapes only.
 //
 // Folders end with a separator ("/"; one is added when missing); names have
-// no extension. Texts (errors) are cp1251.
+// no extension. Texts (errors) are UTF-8.
 #include <memory>
 #include <string>
 #include <utility>
@@ -111,7 +111,7 @@ public:
 
     // Shapes held (read and added).
     int GetCount() const;
-    // Text (cp1251) of the last failure.
+    // Text of the last failure.
     const std::string& GetLastError() const;
 
 private:

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 namespace zent6cli {
 
@@ -101,6 +102,8 @@ const char* FullHelp()
            "  --quiet               no progress bar and no summary\n"
            "  --help                this text\n"
            "\n"
+           "Options may also be written --name=VALUE; each may be given once.\n"
+           "\n"
            "Exit codes: 0 done, 1 the conversion failed or was refused, 2 wrong usage,\n"
            "130 stopped by Ctrl-C (the files written so far stay valid).\n";
 }
@@ -117,18 +120,37 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         return r;
     };
 
+    std::set<std::string> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        // "--db=DIR" is "--db DIR".
+        std::string a = args[i];
+        std::optional<std::string> inlineValue;
+        if (a.rfind("--", 0) == 0) {
+            const std::size_t eq = a.find('=');
+            if (eq != std::string::npos) {
+                inlineValue = a.substr(eq + 1);
+                a.erase(eq);
+            }
+        }
         auto value = [&](std::string& out) -> bool {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
+            }
             if (i + 1 >= args.size()) return false;
             out = args[++i];
             return true;
         };
+        // An option given twice would leave the user guessing which counts.
+        if (a.rfind("--", 0) == 0 && a != "--help" && !seen.insert(a).second)
+            return fail("option " + a + " is given more than once");
         std::string v;
         if (a == "--help" || a == "-h") {
             o.action = Action::Help;
             r.ok = true;
             return r;
+        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet")) {
+            return fail("option " + a + " takes no value");
         } else if (a == "--list") {
             list = true;
         } else if (a == "--all") {

@@ -15,9 +15,9 @@
 #include "converter/core/palette.h"
 #include "converter/core/run.h"
 #include "converter/core/srs.h"
-#include "platform/codepage.h"
 #include "platform/event.h"
 #include "platform/fileerror.h"
+#include "platform/folders.h"
 
 namespace zent6cli {
 
@@ -28,10 +28,9 @@ using zent6::RunSummary;
 
 constexpr const char* kProgram = "zent6-convert: ";
 
-// A cp1251 text of the core as a line for the terminal.
-std::string Show(const std::string& ansi)
+// A text of the core as a line for the terminal.
+std::string Show(const std::string& s)
 {
-    std::string s = platform::AnsiToUtf8(ansi);
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i)
         if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
@@ -63,18 +62,33 @@ bool IsFolder(const std::string& path)
     return false;
 }
 
-// "<text><path>: <the system's reason>" in cp1251, right after IsFolder failed.
-std::string FolderProblem(const char* textUtf8, const std::string& path)
+// "<text><path>: <the system's reason>", right after IsFolder failed.
+std::string FolderProblem(const char* text, const std::string& path)
 {
     const int err = errno;
-    return platform::Utf8ToAnsi(textUtf8 + path + ": ") + platform::FileErrorText(err);
+    return text + path + ": " + platform::FileErrorText(err);
 }
 
-std::string Absolute(const std::string& path)
+// A name read from the database (a КВС or sheet name) as one line for the
+// terminal: control characters, which could move the cursor or start an
+// escape sequence, become "?". A tab too, as --list uses it as a separator.
+std::string Printable(const std::string& utf8)
 {
-    std::error_code ec;
-    fs::path p = fs::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += '?';
+        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            out += '?';  // a C1 control (U+0080..U+009F)
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 // The run's questions and messages on standard error; the append question
@@ -158,7 +172,7 @@ void ChooseFields(zent6::FieldSet& set, const std::string& path, const Options& 
     // those of the table being replaced.
     const kvsObjType expected = set.kind() == zent6::ShapeKind::Points ? kvsPoint : kvsLine;
     std::error_code ec;
-    const bool replaced = o.mode == 0 && fs::is_regular_file(folder + name + ".shp", ec) &&
+    const bool replaced = o.mode == 0 && fs::is_regular_file(platform::ExistingSpelling(folder + name + ".shp"), ec) &&
                           KVStoSHP::GetTypeSHP(folder, name) != expected;
     CODBCTable table;
     set.Prepare(folder, name, replaced ? 1 : o.mode, table);
@@ -207,20 +221,20 @@ public:
         if (!OpenDatabase()) return kExitFailed;
         if (o_.action == Action::List) return List();
 
-        palette_ = o_.palette.empty() ? zent6::DefaultPalettePath() : Absolute(o_.palette);
+        palette_ = o_.palette.empty() ? zent6::DefaultPalettePath() : o_.palette;
         if (!zent6::HasPaletteExtension(palette_)) return Refuse(zent6::NotPaletteText(), zent6::PaletteErrorCaption());
         // An unknown coordinate system is refused before anything is written.
         if (!o_.srs.empty()) {
             std::string error;
             if (!zent6::EsriWktFor(o_.srs, prjWkt_, error))
-                return Refuse(platform::Utf8ToAnsi(error), zent6::CatalogueErrorCaption());
+                return Refuse(error, zent6::CatalogueErrorCaption());
         }
 
         if (o_.action == Action::Convert) {
-            const std::string points = o_.points.empty() ? "" : Absolute(o_.points);
-            const std::string lines = o_.lines.empty() ? "" : Absolute(o_.lines);
+            const std::string points = o_.points;
+            const std::string lines = o_.lines;
             if (SameShapefile(points, lines))
-                return Refuse(platform::Utf8ToAnsi("Выбран один и тот же Shape в качестве точечного и линейного"),
+                return Refuse("Выбран один и тот же Shape в качестве точечного и линейного",
                               zent6::CatalogueErrorCaption());
             for (const std::string& p : {points, lines})
                 if (!p.empty() && !IsFolder(zent6::ShapeFolder(p)))
@@ -228,15 +242,15 @@ public:
                                   zent6::CatalogueErrorCaption());
             const int k = FindKvs(*o_.kvs);
             if (k < 0)
-                return Refuse(platform::Utf8ToAnsi("КВС " + std::to_string(*o_.kvs) + " отсутствует в БД"),
+                return Refuse("КВС " + std::to_string(*o_.kvs) + " отсутствует в БД",
                               zent6::CatalogueErrorCaption());
             std::vector<zent6::SheetEntry> sheets;
             for (const zent6::SheetEntry& s : catalogue_.sheetsByKvs()[k])
                 if (!o_.sheet || s.index == *o_.sheet) sheets.push_back(s);
             if (sheets.empty()) {
-                if (!o_.sheet) return Refuse(platform::Utf8ToAnsi("Отсутствуют листы"), zent6::CatalogueErrorCaption());
-                return Refuse(platform::Utf8ToAnsi("На листе " + std::to_string(*o_.sheet) + " нет объектов КВС " +
-                                                   std::to_string(*o_.kvs)),
+                if (!o_.sheet) return Refuse("Отсутствуют листы", zent6::CatalogueErrorCaption());
+                return Refuse("На листе " + std::to_string(*o_.sheet) + " нет объектов КВС " +
+                                                   std::to_string(*o_.kvs),
                               zent6::CatalogueErrorCaption());
             }
             const int rc = Convert(k, sheets, !o_.sheet, points, lines);
@@ -245,7 +259,7 @@ public:
         }
 
         // --all: every КВС entry into the output folder.
-        const std::string outDir = Absolute(o_.outDir);
+        const std::string outDir = o_.outDir;
         std::error_code ec;
         fs::create_directories(outDir, ec);
         if (!IsFolder(outDir))
@@ -256,7 +270,7 @@ public:
             const auto& sheets = catalogue_.sheetsByKvs()[k];
             const std::string number = std::to_string(catalogue_.kvsNumbers()[k]);
             if (sheets.empty()) {
-                if (!o_.quiet) io_.out << Show(catalogue_.kvsLabels()[k]) << ": no sheets, skipped\n";
+                if (!o_.quiet) io_.out << Printable(catalogue_.kvsLabels()[k]) << ": no sheets, skipped\n";
                 continue;
             }
             const int r = Convert(static_cast<int>(k), sheets, true, outDir + "/" + number + "_points.shp",
@@ -271,7 +285,7 @@ public:
 private:
     bool OpenDatabase()
     {
-        const std::string db = Absolute(o_.db);
+        const std::string db = o_.db;
         const zent6::Catalogue::Status st = catalogue_.Open(db);
         if (st != zent6::Catalogue::Status::Loaded &&
             !(st == zent6::Catalogue::Status::SheetFilesMissing && o_.action == Action::List)) {
@@ -280,7 +294,7 @@ private:
         }
         if (st == zent6::Catalogue::Status::SheetFilesMissing) Refuse(catalogue_.errorText(), zent6::CatalogueErrorCaption());
         if (catalogue_.kvsNumbers().empty() && o_.action != Action::List) {
-            Refuse(platform::Utf8ToAnsi("Отсутствуют КВС"), zent6::CatalogueErrorCaption());
+            Refuse("Отсутствуют КВС", zent6::CatalogueErrorCaption());
             return false;
         }
         return true;
@@ -289,10 +303,10 @@ private:
     int List()
     {
         for (std::size_t k = 0; k < catalogue_.kvsLabels().size(); ++k) {
-            io_.out << Show(catalogue_.kvsLabels()[k]) << "\n";
+            io_.out << Printable(catalogue_.kvsLabels()[k]) << "\n";
             if (k < catalogue_.sheetsByKvs().size())
                 for (const zent6::SheetEntry& s : catalogue_.sheetsByKvs()[k])
-                    io_.out << "    " << s.index << "\t" << Show(s.label) << "\n";
+                    io_.out << "    " << s.index << "\t" << Printable(s.label) << "\n";
         }
         return kExitDone;
     }
@@ -305,9 +319,9 @@ private:
         return -1;
     }
 
-    int Refuse(const std::string& ansiText, const std::string& ansiCaption)
+    int Refuse(const std::string& text, const std::string& caption)
     {
-        io_.err << kProgram << Show(ansiCaption) << " " << Show(ansiText) << "\n";
+        io_.err << kProgram << Show(caption) << " " << Show(text) << "\n";
         return kExitFailed;
     }
 
@@ -334,7 +348,7 @@ private:
         in.writeStyle = o_.style;
 
         CliUi ui(io_, o_);
-        ui.label = Show(catalogue_.kvsLabels()[k]);
+        ui.label = Printable(catalogue_.kvsLabels()[k]);
         const RunSummary s = run_.Execute(in, pointFields, lineFields, ui);
 
         ++totals_.runs;
@@ -345,7 +359,7 @@ private:
         totals_.shapes += s.lines.shapesAdded + s.points.shapesAdded;
         totals_.rows += s.lines.rowsAdded + s.points.rowsAdded;
         if (!o_.quiet && (s.lines.ran || s.points.ran)) {
-            io_.out << Show(catalogue_.kvsLabels()[k]) << "\n";
+            io_.out << Printable(catalogue_.kvsLabels()[k]) << "\n";
             PrintPass(io_.out, "lines ", s.lines);
             PrintPass(io_.out, "points", s.points);
         }
@@ -384,7 +398,12 @@ int RunTool(const std::vector<std::string>& args, ToolIo& io)
         io.err << kProgram << parsed.error << "\n" << ShortUsage();
         return kExitUsage;
     }
-    Tool tool(io, parsed.options);
+    // Every path the user typed means what it means in the folder the tool
+    // was started in, whatever happens later.
+    Options options = parsed.options;
+    for (std::string* path : {&options.db, &options.points, &options.lines, &options.outDir, &options.palette})
+        *path = platform::AbsolutePath(*path);
+    Tool tool(io, options);
     return tool.Run();
 }
 

@@ -1,12 +1,16 @@
 #include "converter/core/catalogue.h"
 
 #include "converter/core/fileio.h"
+#include "converter/core/objectfile.h"
 #include "platform/codepage.h"
 
+#include "platform/folders.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <unordered_set>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace zent6 {
@@ -24,14 +28,17 @@ std::string ObjectFileName(std::int32_t kvsNumber, std::int32_t sheetIndex)
 
 bool IsDatabaseFolder(const std::string& folder)
 {
-    return ::access((WithSeparator(folder) + kMarkerFile).c_str(), F_OK) == 0;
+    // Spelt as the old system spells it, or in any other case (a database
+    // copied from a FAT disk has "zentbase" or "ZentBase").
+    if (::access((WithSeparator(folder) + kMarkerFile).c_str(), F_OK) == 0) return true;
+    return !platform::FolderNames(WithSeparator(folder)).Find(kMarkerFile).empty();
 }
 
 std::string KvsLabel(std::uint16_t number, std::string_view oemName)
 {
     std::size_t zero = oemName.find('\0');
     if (zero != std::string_view::npos) oemName = oemName.substr(0, zero);
-    return std::to_string(static_cast<std::int16_t>(number)) + " - " + platform::OemToAnsi(oemName);
+    return std::to_string(static_cast<std::int16_t>(number)) + " - " + platform::OemToUtf8(oemName);
 }
 
 std::int32_t ParseSheetCount(std::string_view text)
@@ -53,23 +60,23 @@ std::int32_t ParseSheetCount(std::string_view text)
     return value > INT_MAX ? INT_MAX : static_cast<std::int32_t>(value);
 }
 
-std::string CatalogueErrorCaption() { return platform::Utf8ToAnsi("Ошибка!"); }
-std::string NotDatabaseText() { return platform::Utf8ToAnsi("Выбранная БД не является БД ЗЕНТ 6"); }
-std::string AllSheetsText() { return platform::Utf8ToAnsi("Все листы"); }
-std::string NoSheetsText() { return platform::Utf8ToAnsi("Нет листов"); }
+std::string CatalogueErrorCaption() { return "Ошибка!"; }
+std::string NotDatabaseText() { return "Выбранная БД не является БД ЗЕНТ 6"; }
+std::string AllSheetsText() { return "Все листы"; }
+std::string NoSheetsText() { return "Нет листов"; }
 
 std::string KvsFilesMissingText(const std::string& folder)
 {
     const std::string f = WithSeparator(folder);
-    return platform::Utf8ToAnsi("Отсутствуют КВС!\r\nОдин или несколько следующих файлов не существуют:\n\n" +
-                                f + kKvsCountFile + "\n" + f + kKvsFile + "\n" + f + kKvsNameFile + "\n");
+    return "Отсутствуют КВС!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f + kKvsCountFile + "\n" +
+           f + kKvsFile + "\n" + f + kKvsNameFile + "\n";
 }
 
 std::string SheetFilesMissingText(const std::string& folder)
 {
     const std::string f = WithSeparator(folder);
-    return platform::Utf8ToAnsi("Отсутствуют листы!\r\nОдин или несколько следующих файлов не существуют:\n\n" +
-                                f + kSheetCountFile + "\n" + f + kSheetFile);
+    return "Отсутствуют листы!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f + kSheetCountFile +
+           "\n" + f + kSheetFile;
 }
 
 namespace {
@@ -89,35 +96,42 @@ std::int32_t ReadSheetCount(std::FILE* f)
     return ParseSheetCount(token);
 }
 
-// Which object files of the folder can be opened. The folder is listed once,
-// so that a large catalogue costs one lookup per (entry, sheet) instead of
-// one failed open; a name found is still opened to be sure it is readable.
-class ObjectFileProbe {
-public:
-    explicit ObjectFileProbe(const std::string& folder) : folder_(folder)
-    {
-        std::error_code ec;
-        std::filesystem::directory_iterator it(folder, ec), end;
-        if (ec) return;  // cannot list: open every candidate instead
-        for (; it != end; it.increment(ec)) {
-            if (ec) return;
-            std::string name = it->path().filename().string();
-            if (name.rfind("r42l", 0) == 0) names_.insert(std::move(name));
-        }
-        listed_ = true;
+// The number in a name part written as ObjectFileName writes it: decimal
+// digits without a leading zero (just "0" for zero); -1 otherwise.
+long long CanonicalNumber(std::string_view digits, long long max)
+{
+    if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return -1;
+    long long v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        v = v * 10 + (c - '0');
     }
-    bool Exists(std::int32_t kvsNumber, std::int32_t sheet) const
-    {
-        std::string name = ObjectFileName(kvsNumber, sheet);
-        if (listed_ && !names_.count(name)) return false;
-        return CanOpenForReading(folder_ + name);
-    }
+    return v <= max ? v : -1;
+}
 
-private:
-    std::string folder_;
-    std::unordered_set<std::string> names_;
-    bool listed_ = false;
+// The object files of the folder: every entry named "r42l<number>.<sheet>"
+// (in any case) as a pair (КВС number, sheet index). The folder is listed
+// once, so the work grows with the files there, not with entries x sheets.
+struct ObjectFileName_ {
+    std::int32_t kvsNumber;
+    std::int32_t sheet;
+    std::string name;  // as spelt on disk
 };
+
+std::vector<ObjectFileName_> ListObjectFiles(const platform::FolderNames& names)
+{
+    std::vector<ObjectFileName_> out;
+    for (const std::string& name : names.names()) {
+        if (name.size() < 7 || platform::FoldAsciiCase(name.substr(0, 4)) != "r42l") continue;
+        const std::size_t dot = name.find('.', 4);
+        if (dot == std::string::npos) continue;
+        const long long kvs = CanonicalNumber(std::string_view(name).substr(4, dot - 4), 65535);
+        const long long sheet = CanonicalNumber(std::string_view(name).substr(dot + 1), INT32_MAX);
+        if (kvs < 0 || sheet < 0) continue;
+        out.push_back({static_cast<std::int32_t>(kvs), static_cast<std::int32_t>(sheet), name});
+    }
+    return out;
+}
 
 } // namespace
 
@@ -149,7 +163,8 @@ bool Catalogue::LoadKvs(const std::string& folder)
 {
     Clear();
     folder_ = WithSeparator(folder);
-    File count(folder_ + kKvsCountFile), entries(folder_ + kKvsFile), names(folder_ + kKvsNameFile);
+    const platform::FolderNames files(folder_);
+    File count(files.PathOf(kKvsCountFile)), entries(files.PathOf(kKvsFile)), names(files.PathOf(kKvsNameFile));
     if (!count || !entries || !names) {
         errorText_ = KvsFilesMissingText(folder_);
         return false;
@@ -185,7 +200,8 @@ bool Catalogue::LoadSheets(const std::string& folder)
     errorText_.clear();
     sheetsByKvs_.assign(kvsNumbers_.size(), {});
 
-    File countFile(folder_ + kSheetCountFile), sheets(folder_ + kSheetFile);
+    const platform::FolderNames files(folder_);
+    File countFile(files.PathOf(kSheetCountFile)), sheets(files.PathOf(kSheetFile));
     if (!countFile || !sheets) {
         errorText_ = SheetFilesMissingText(folder_);
         return false;
@@ -193,17 +209,36 @@ bool Catalogue::LoadSheets(const std::string& folder)
     const std::int32_t count = ReadSheetCount(countFile.get());
     countFile.Close();
 
-    const ObjectFileProbe probe(folder_);
-    // The count is not trusted: the loop ends at the last complete record.
+    // The sheet names, as far as the records and the count go.
+    std::vector<std::string> sheetNames;
     for (std::int32_t s = 0; s < count; ++s) {
         char rec[kSheetRecordSize];
-        if (sheets.Read(rec, sizeof rec) != sizeof rec) break;
+        if (sheets.Read(rec, sizeof rec) != sizeof rec) break;  // the count is not trusted
         std::string_view name(rec, kSheetNameSize);
         std::size_t zero = name.find('\0');
         if (zero != std::string_view::npos) name = name.substr(0, zero);
-        for (std::size_t k = 0; k < kvsNumbers_.size(); ++k) {
-            if (probe.Exists(kvsNumbers_[k], s)) sheetsByKvs_[k].push_back({s, std::string(name)});
-        }
+        sheetNames.push_back(platform::AnsiToUtf8(name));
+    }
+
+    // Entries of the list for every КВС number (a number may be listed twice).
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> entriesOf;
+    for (std::size_t k = 0; k < kvsNumbers_.size(); ++k) entriesOf[kvsNumbers_[k]].push_back(k);
+
+    // Each object file that can be opened puts its sheet into the lists of
+    // its entries; sorted afterwards into ascending sheet order.
+    std::vector<std::vector<std::int32_t>> found(kvsNumbers_.size());
+    for (const ObjectFileName_& f : ListObjectFiles(files)) {
+        if (f.sheet >= static_cast<std::int32_t>(sheetNames.size())) continue;
+        auto it = entriesOf.find(f.kvsNumber);
+        if (it == entriesOf.end() || !CanOpenForReading(folder_ + f.name)) continue;
+        for (std::size_t k : it->second) found[k].push_back(f.sheet);
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        std::vector<std::int32_t>& list = found[k];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());  // "r42l1.2" and "R42L1.2"
+        sheetsByKvs_[k].reserve(list.size());
+        for (std::int32_t s : list) sheetsByKvs_[k].push_back({s, sheetNames[static_cast<std::size_t>(s)]});
     }
     // The list first shows the sheets of entry 0, the entry LoadKvs selects.
     selectedKvs_ = kvsNumbers_.empty() ? -1 : 0;
@@ -242,7 +277,7 @@ std::vector<SheetEntry> Catalogue::SheetsForRun(int k, int p) const
 std::string Catalogue::ObjectFilePath(int k, std::int32_t sheetIndex) const
 {
     if (k < 0 || static_cast<std::size_t>(k) >= kvsNumbers_.size()) return {};
-    return folder_ + ObjectFileName(kvsNumbers_[k], sheetIndex);
+    return ExistingObjectFilePath(folder_, kvsNumbers_[k], sheetIndex);
 }
 
 } // namespace zent6

@@ -4,8 +4,8 @@
 // sheets each КВС entry has an object file. No widgets: the main window and the
 // batch tool show what this class has read.
 //
-// Texts: labels and messages are 8-bit cp1251 ("ANSI"); names stored in the
-// database are cp866 and are converted. Paths are native file-system paths.
+// Texts: labels and messages are UTF-8; names stored in the database are
+// cp866 and are converted when read. Paths are native file-system paths.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,17 +31,18 @@ inline constexpr std::size_t kKvsNameSize = 65;
 std::string WithSeparator(const std::string& folder);
 // "r42l<kvsNumber>.<sheetIndex>", both in decimal.
 std::string ObjectFileName(std::int32_t kvsNumber, std::int32_t sheetIndex);
-// True when the marker "ZENTBASE" exists in the folder.
+// True when the marker "ZENTBASE" exists in the folder (in any case: a
+// database copied from a FAT disk may spell every name otherwise).
 bool IsDatabaseFolder(const std::string& folder);
 
 // The label of a КВС entry: the number as a signed 16-bit value, " - ", the
-// name (cp866 bytes up to the first zero) converted to cp1251.
+// name (cp866 bytes up to the first zero) converted to UTF-8.
 std::string KvsLabel(std::uint16_t number, std::string_view oemName);
 // The first whitespace-delimited token of "r1list.ind" read as a signed
 // decimal integer; 0 when there is none.
 std::int32_t ParseSheetCount(std::string_view text);
 
-// The texts the window shows (cp1251).
+// The texts the window shows.
 std::string CatalogueErrorCaption();                          // "Ошибка!"
 std::string NotDatabaseText();                                // no marker
 std::string KvsFilesMissingText(const std::string& folder);   // one of the three КВС files
@@ -51,7 +52,7 @@ std::string NoSheetsText();                                   // "Нет лис�
 
 struct SheetEntry {
     std::int32_t index = 0;  // position of the sheet in "r1list.dat"
-    std::string label;       // sheet name, as stored
+    std::string label;       // sheet name (stored in cp1251, the old system's own texts)
 
     bool operator==(const SheetEntry&) const = default;
 };
@@ -101,7 +102,8 @@ public:
     // p = 0 means all sheets of the entry, p >= 1 the sheet sheetsByKvs[k][p-1].
     // Empty when k or p is out of range.
     std::vector<SheetEntry> SheetsForRun(int k, int p) const;
-    // Full path of the object file of КВС entry k on the given sheet.
+    // Full path of the object file of КВС entry k on the given sheet, as it
+    // is spelt on disk.
     std::string ObjectFilePath(int k, std::int32_t sheetIndex) const;
 
 private:

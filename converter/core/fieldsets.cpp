@@ -1,7 +1,6 @@
 #include "converter/core/fieldsets.h"
 
 #include "components/ledgra/DefaultFields.h"
-#include "platform/codepage.h"
 #include "platform/folders.h"
 
 namespace zent6 {
@@ -100,7 +99,7 @@ bool FieldSet::ReadyToRun(const std::string& shapePath) const
 
 std::string FieldSet::DialogTitle() const
 {
-    return platform::Utf8ToAnsi(kind_ == ShapeKind::Points ? "Набор полей для точек" : "Набор полей для линий");
+    return kind_ == ShapeKind::Points ? "Набор полей для точек" : "Набор полей для линий";
 }
 
 std::string CheckFieldSets(FieldSet& points, const std::string& pointPath, FieldSet& lines,
@@ -108,14 +107,14 @@ std::string CheckFieldSets(FieldSet& points, const std::string& pointPath, Field
 {
     points.ForgetOtherTarget(pointPath);
     lines.ForgetOtherTarget(linePath);
-    if (!points.ReadyToRun(pointPath)) return platform::Utf8ToAnsi("Не были выбраны поля точечного Shape");
-    if (!lines.ReadyToRun(linePath)) return platform::Utf8ToAnsi("Не были выбраны поля линейного Shape");
+    if (!points.ReadyToRun(pointPath)) return "Не были выбраны поля точечного Shape";
+    if (!lines.ReadyToRun(linePath)) return "Не были выбраны поля линейного Shape";
     return {};
 }
 
 std::string FieldCheckCaption()
 {
-    return platform::Utf8ToAnsi("Ошибка!");
+    return "Ошибка!";
 }
 
 RowFiller::RowFiller(CODBCTable& table, COutFieldArray& chosen) : table_(table), chosen_(chosen)

@@ -7,7 +7,7 @@
 //
 // No widgets here: the window opens the field dialog (CFieldsDlg) between
 // BeginEdit and EndEdit; the batch tool chooses without a dialog.
-// Texts are cp1251; paths are native.
+// Texts are UTF-8; paths are native.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,6 +3,10 @@
 #include "converter/core/catalogue.h"
 #include "converter/core/fileio.h"
 #include "platform/codepage.h"
+#include "platform/folders.h"
+
+#include <cctype>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,12 +79,25 @@ std::string RealCode(std::string_view code)
 std::string_view CodeField(const ObjectRecord& r) { return FieldText(r.code, kCodeSize); }
 std::string_view TextField(const ObjectRecord& r) { return FieldText(r.text, kTextSize); }
 
-std::string CodeText(const ObjectRecord& r) { return platform::OemToAnsi(RealCode(FieldText(r.code, kCodeSize))); }
-std::string ObjectText(const ObjectRecord& r) { return platform::OemToAnsi(FieldText(r.text, kTextSize)); }
+std::string CodeText(const ObjectRecord& r) { return platform::OemToUtf8(RealCode(FieldText(r.code, kCodeSize))); }
+std::string ObjectText(const ObjectRecord& r) { return platform::OemToUtf8(FieldText(r.text, kTextSize)); }
 
 std::string ObjectFilePath(const std::string& folder, std::int32_t kvsNumber, std::int32_t sheetIndex)
 {
     return WithSeparator(folder) + ObjectFileName(kvsNumber, sheetIndex);
+}
+
+std::string ExistingObjectFilePath(const std::string& folder, std::int32_t kvsNumber, std::int32_t sheetIndex)
+{
+    // As the old system spells it, then all in capitals (a copy from a FAT
+    // disk); only then the folder is listed for any other spelling.
+    const std::string name = ObjectFileName(kvsNumber, sheetIndex);
+    const std::string exact = WithSeparator(folder) + name;
+    if (::access(exact.c_str(), F_OK) == 0) return exact;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (::access((WithSeparator(folder) + upper).c_str(), F_OK) == 0) return WithSeparator(folder) + upper;
+    return platform::FolderNames(WithSeparator(folder)).PathOf(name);
 }
 
 std::string ReadWarning::Text() const
@@ -107,7 +124,7 @@ std::string ReadWarning::Text() const
         s = "Ошибка чтения файла объектов " + path + " (смещение " + at + "); остаток файла пропущен";
         break;
     }
-    return platform::Utf8ToAnsi(s);
+    return s;
 }
 
 ObjectFileReader::ObjectFileReader(std::size_t bufferSize)

@@ -51,13 +51,16 @@ std::size_t RealCode(std::string_view code, char* out);
 // The code and the text as stored (cp866), without copying.
 std::string_view CodeField(const ObjectRecord& r);
 std::string_view TextField(const ObjectRecord& r);
-// RealCode of the record's code, converted to cp1251.
+// RealCode of the record's code, converted to UTF-8.
 std::string CodeText(const ObjectRecord& r);
-// The record's text converted to cp1251.
+// The record's text converted to UTF-8.
 std::string ObjectText(const ObjectRecord& r);
 
 // Full path of an object file in a database folder.
 std::string ObjectFilePath(const std::string& folder, std::int32_t kvsNumber, std::int32_t sheetIndex);
+// The object file as it is spelt on disk, whatever the case of its name
+// ("R42L12.3" for r42l12.3); ObjectFilePath when there is none.
+std::string ExistingObjectFilePath(const std::string& folder, std::int32_t kvsNumber, std::int32_t sheetIndex);
 
 // Something the reader met that cut a file short. The objects before offset
 // were read; nothing after it.
@@ -74,7 +77,7 @@ struct ReadWarning {
     std::uint64_t offset = 0;    // byte offset of the object record concerned
     std::int32_t vertexCount = 0;  // for BadVertexCount and TruncatedCoordinates
 
-    // The warning as one line of text (cp1251), with the path and the offset.
+    // The warning as one line of text, with the path and the offset.
     std::string Text() const;
 };
 

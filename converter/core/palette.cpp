@@ -1,7 +1,6 @@
 #include "converter/core/palette.h"
 
 #include "converter/core/fileio.h"
-#include "platform/codepage.h"
 #include "platform/folders.h"
 
 #ifdef ZENT6CORE_HAVE_KEYVA
@@ -97,11 +96,11 @@ std::string DefaultPaletteBytes()
     return p;
 }
 
-std::string PaletteErrorCaption() { return platform::Utf8ToAnsi("Ошибка"); }
+std::string PaletteErrorCaption() { return "Ошибка"; }
 std::string NotPaletteText()
 {
-    return platform::Utf8ToAnsi("Выбранный вами в качестве палитры файл не является файлом палитры");
+    return "Выбранный вами в качестве палитры файл не является файлом палитры";
 }
-std::string PaletteOpenErrorText() { return platform::Utf8ToAnsi("Ошибка при открытии файла палитры"); }
+std::string PaletteOpenErrorText() { return "Ошибка при открытии файла палитры"; }
 
 } // namespace zent6

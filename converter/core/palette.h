@@ -60,7 +60,7 @@ std::string DefaultPalettePath();
 // map tints (768 bytes).
 std::string DefaultPaletteBytes();
 
-// Texts of the palette messages (cp1251), all with the caption "Ошибка".
+// Texts of the palette messages, all with the caption "Ошибка".
 std::string PaletteErrorCaption();
 std::string NotPaletteText();      // the chosen file is no palette
 std::string PaletteOpenErrorText(); // the palette cannot be opened at the start of a run

@@ -13,6 +13,7 @@
 #include "converter/core/triplecheck.h"
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
+#include "platform/folders.h"
 #include "platform/event.h"
 
 namespace zent6 {
@@ -34,11 +35,6 @@ bool FileExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-std::string Ansi(const std::string& utf8)
-{
-    return platform::Utf8ToAnsi(utf8);
 }
 
 bool AllFinite(std::span<const double> xs, std::span<const double> ys)
@@ -89,7 +85,7 @@ bool ConversionRun::WriteShapes(KVStoSHP& shapes, const std::string& folder, con
 void ConversionRun::ReportError(const std::string& text)
 {
     ++summary_.errors;
-    ui_->Message(text, Ansi("Ошибка"), true);
+    ui_->Message(text, "Ошибка", true);
 }
 
 RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, FieldSet& lineFields, RunUi& ui)
@@ -98,6 +94,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     in_ = &in;
     summary_ = RunSummary{};
     reader_.clearWarnings();
+    warningsSeen_.clear();
 
     ui.EnableControls(false);
 
@@ -116,10 +113,12 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     points.summary = &summary_.points;
     for (Pass* p : {&lines, &points}) {
         const bool chosen = p == &lines ? !in.linePath.empty() : !in.pointPath.empty();
-        p->shpExists = chosen && FileExists(p->folder + p->name + ".shp");
+        // An existing "ROADS.SHP" is the target whatever the case of its name.
+        const std::string shp = platform::ExistingSpelling(p->folder + p->name + ".shp");
+        p->shpExists = chosen && FileExists(shp);
         p->fields->folder = p->folder;
         p->fields->name = p->name;
-        p->summary->shpPath = chosen ? p->folder + p->name + ".shp" : std::string();
+        p->summary->shpPath = chosen ? shp : std::string();
     }
 
     // The palette is read afresh for every run; without it nothing is touched.
@@ -177,7 +176,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     };
     for (const Question& q : questions) {
         if (q.type == q.pass->expected || !q.pass->shpExists || in.mode != 0) continue;
-        if (!ui.AskYesNo(Ansi(q.text), Ansi("Внимание!"))) return EndEarly(RunSummary::End::Refused);
+        if (!ui.AskYesNo(std::string(q.text), std::string("Внимание!"))) return EndEarly(RunSummary::End::Refused);
         q.pass->overwrite = 1;
     }
 
@@ -187,8 +186,8 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         if (!p->target) continue;
         std::string error;
         if (!p->overwrite && !CheckTripleInStep(p->folder, p->name, error)) {
-            ReportError(Ansi("Shape файл " + p->summary->shpPath + " нельзя дополнить: ") + error +
-                        Ansi(".\nНичего не изменено."));
+            ReportError("Shape файл " + p->summary->shpPath + " нельзя дополнить: " + error +
+                        std::string(".\nНичего не изменено."));
             return EndEarly(RunSummary::End::Failed);
         }
     }
@@ -202,20 +201,20 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         existing.OpenDBFfromPath(p->folder);
         if (!existing.OpenTable(p->name)) continue;  // none: nothing to keep
         if (existing.CodePage() != 0 && !CODBCTable::IconvName(existing.CodePage())) {
-            const std::string said = existing.CodePageText().empty() ? Ansi("указана в заголовке")
-                                                                      : "\"" + existing.CodePageText() + "\"";
-            ReportError(Ansi("Shape файл " + p->summary->shpPath + " нельзя дополнить: кодировка таблицы атрибутов " +
-                             p->folder + p->name + ".dbf (") +
-                        said + Ansi(") не распознана, её текст нельзя перенести без искажений.\nНичего не изменено."));
+            const std::string said = existing.CodePageText().empty() ? std::string("указана в заголовке")
+                                                                      : "\"" + platform::AnsiToUtf8(existing.CodePageText()) + "\"";
+            ReportError("Shape файл " + p->summary->shpPath + " нельзя дополнить: кодировка таблицы атрибутов " +
+                        p->folder + p->name + ".dbf (" + said +
+                        ") не распознана, её текст нельзя перенести без искажений.\nНичего не изменено.");
             return EndEarly(RunSummary::End::Failed);
         }
         const std::vector<std::string> left = p->fields->ColumnsLeftOut(existing);
         if (left.empty()) continue;
         std::string names;
         for (const std::string& n : left) names += (names.empty() ? "" : ", ") + n;
-        if (!ui.AskYesNo(Ansi("В выбранном наборе нет полей таблицы атрибутов " + p->folder + p->name + ".dbf:\r\n") +
-                             names + Ansi("\r\nПри добавлении эти поля будут удалены вместе со значениями. Продолжить?"),
-                         Ansi("Внимание!")))
+        if (!ui.AskYesNo("В выбранном наборе нет полей таблицы атрибутов " + p->folder + p->name + ".dbf:\r\n" +
+                             names + "\r\nПри добавлении эти поля будут удалены вместе со значениями. Продолжить?",
+                         "Внимание!"))
             return EndEarly(RunSummary::End::Refused);
     }
 
@@ -259,7 +258,7 @@ bool ConversionRun::WriteCompanions(TargetCommit& target, const COutFieldArray& 
         return ok;
     };
     if (!in_->prjWkt.empty() && !put(".prj", in_->prjWkt)) {
-        error = Ansi("Не удалось записать файл " + target.TargetPath(".prj"));
+        error = "Не удалось записать файл " + target.TargetPath(".prj");
         return false;
     }
     if (in_->writeStyle) {
@@ -271,7 +270,7 @@ bool ConversionRun::WriteCompanions(TargetCommit& target, const COutFieldArray& 
         if (!colour.empty() &&
             !put(".qml", QgisStyle(kind == ShapeKind::Points ? StyleGeometry::Points : StyleGeometry::Lines,
                                    colour, text))) {
-            error = Ansi("Не удалось записать файл " + target.TargetPath(".qml"));
+            error = "Не удалось записать файл " + target.TargetPath(".qml");
             return false;
         }
     }
@@ -297,8 +296,8 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         runTable.Close();
         target.Discard();
         if (!message.empty() && ui.CanContinue())
-            ReportError(message + Ansi("\nShape файл " + pass.summary->shpPath +
-                                       " и его таблица атрибутов остались прежними."));
+            ReportError(message + "\nShape файл " + pass.summary->shpPath +
+                                       " и его таблица атрибутов остались прежними.");
         return PassResult::Abort;
     };
 
@@ -307,14 +306,18 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     runTable.OpenDBFfromPath(pass.folder);
 
     if (!fields.CreateTable(runTable, tempName, flags))
-        return abort(Ansi("Не удалось создать таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
+        return abort("Не удалось создать таблицу атрибутов " + realTable + "\n" + runTable.GetLastError());
     if (!pass.overwrite) {
         if (!fields.Loadtable(runTable, &ui.CancelEvent()))
-            return abort(Ansi("Не удалось перенести записи таблицы атрибутов " + realTable + "\n") +
+            return abort("Не удалось перенести записи таблицы атрибутов " + realTable + "\n" +
                          runTable.GetLastError());
         kvsObjType type = pass.expected;
         std::string error;
         readCount_ = 0;
+        if (pass.shpExists) {
+            ui.ProgressText(ReadingProgressText(pass.kind, pass.summary->shpPath));
+            ui.ProgressShow(true);
+        }
         if (shapes->ReadFromSHP(pass.folder, pass.name, type, readCount_, readPairs_, error, true, progress_.get(),
                                 true, &ui.CancelEvent(), true)) {
             pass.summary->shapesBefore = readCount_;
@@ -343,17 +346,22 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         writeError = error;
     };
     if (in_->allSheets) {
-        for (const SheetEntry& sheet : in_->sheets) {
+        for (std::size_t i = 0; i < in_->sheets.size(); ++i) {
             if (!ui.CanContinue()) break;
-            ConvertFile(pass, ObjectFilePath(in_->dbFolder, in_->kvsNumber, sheet.index));
+            const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets[i].index);
+            ui.ProgressText(SheetProgressText(pass.kind, i + 1, in_->sheets.size(), file));
+            ConvertFile(pass, file);
             ui.ProgressShow(false);
             write();
             if (!ok) break;
         }
         if (in_->sheets.empty()) write();
     } else {
-        if (!in_->sheets.empty())
-            ConvertFile(pass, ObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets.front().index));
+        if (!in_->sheets.empty()) {
+            const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets.front().index);
+            ui.ProgressText(SheetProgressText(pass.kind, 1, 1, file));
+            ConvertFile(pass, file);
+        }
         write();
         ui.ProgressShow(false);
     }
@@ -364,7 +372,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     auto failPass = [&](const std::string& message) {
         runTable.Close();
         target.Discard();
-        ReportError(message + Ansi("\nShape файл " + pass.summary->shpPath + " и его таблица атрибутов остались прежними."));
+        ReportError(message + "\nShape файл " + pass.summary->shpPath + " и его таблица атрибутов остались прежними.");
         pass.summary->shapesAdded = pass.summary->rowsAdded = 0;
         return PassResult::Failed;
     };
@@ -374,7 +382,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     // The table, then the switch of all four files. A stop request made
     // during the pass still gets here: what was converted is kept.
     if (runTable.SaveChanges() == 0)
-        return failPass(Ansi("Не удалось сохранить таблицу атрибутов " + realTable + "\n") + runTable.GetLastError());
+        return failPass("Не удалось сохранить таблицу атрибутов " + realTable + "\n" + runTable.GetLastError());
     runTable.Close();
     std::string error;
     if (!WriteCompanions(target, fields, pass.kind, error)) return failPass(error);
@@ -414,8 +422,8 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
                 // A coordinate that is not a number (or infinite) would make
                 // the shape and the file's extent meaningless: skipped.
                 ++summary_.warnings;
-                ui.Warning(Ansi("Файл объектов " + path + ": объект со смещением " + std::to_string(objectOffset) +
-                                " имеет недопустимые координаты (не число или бесконечность) и пропущен"));
+                ui.Warning("Файл объектов " + path + ": объект со смещением " + std::to_string(objectOffset) +
+                                " имеет недопустимые координаты (не число или бесконечность) и пропущен");
             } else if (pointPass && object_.pointCount == 1) {
                 pointRecord.xy = XY(xs[0], ys[0]);
                 OnWriteShape(*shapes);
@@ -440,15 +448,15 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
                 // table stays in step with the shapefile.
                 if (id < 0) {
                     if (pass.addError.empty())
-                        pass.addError = Ansi("Не удалось добавить объект в Shape " + pass.summary->shpPath + "\n") +
+                        pass.addError = "Не удалось добавить объект в Shape " + pass.summary->shpPath + "\n" +
                                         shapes->GetLastError();
                 } else {
                     ++pass.summary->shapesAdded;
                     if (pass.rows->Fill(id, object_, colour_.colourRef) >= 0)
                         ++pass.summary->rowsAdded;
                     else if (pass.addError.empty())
-                        pass.addError = Ansi("Не удалось добавить запись в таблицу атрибутов " + pass.folder +
-                                             pass.name + "\n") +
+                        pass.addError = "Не удалось добавить запись в таблицу атрибутов " + pass.folder +
+                                             pass.name + "\n" +
                                         runTable.GetLastError();
                 }
             }
@@ -461,9 +469,13 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
         }
         reader_.close();
     }
+    // Both passes read every object file: its warnings count once.
     for (const ReadWarning& w : reader_.warnings()) {
+        std::string text = w.Text();
+        if (!warningsSeen_.insert(text).second) continue;
         ++summary_.warnings;
-        ui.Warning(w.Text());
+        ui.Warning(text);
+        if (summary_.warningTexts.size() < kWarningTextsKept) summary_.warningTexts.push_back(std::move(text));
     }
     reader_.clearWarnings();
 }

@@ -6,7 +6,7 @@
 // The run has no window. Whatever it must ask or tell goes through RunUi,
 // which the main window implements with message boxes and its progress bar
 // (from its CThreadBase worker, in ProcessExecute) and the batch tool with
-// standard error and its options. All texts handed to RunUi are cp1251.
+// standard error and its options. All texts handed to RunUi are UTF-8.
 //
 // In the window: ProcessExecute (on the CThreadBase worker) takes the inputs
 // from the controls into a RunInputs (the sheets from
@@ -17,6 +17,7 @@
 // UI thread. The run touches no widget and takes no lock.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ public:
     virtual void ProgressRange(int lower, int upper) = 0;
     virtual void ProgressPos(int pos) = 0;
     virtual void ProgressShow(bool visible) = 0;
+    // What the bar is about, for a person to read: the pass, the sheet and
+    // the file ("Линии: лист 3 из 30 — r42l12.3"), or the reading of an
+    // existing shapefile before adding to it. Default: ignored.
+    virtual void ProgressText(const std::string& text) { (void)text; }
 
     // False once a stop was requested (CThreadBase::CanContinue in the
     // window). Polled before every object and every sheet.
@@ -115,8 +120,26 @@ struct RunSummary {
     std::int64_t objectsRead = 0;
     std::int64_t bytesRead = 0;
     int warnings = 0;
+    std::vector<std::string> warningTexts;  // the first warnings, each once (at most kWarningTextsKept)
     int errors = 0;            // messages with the stop icon or plain error boxes shown
 };
+
+inline constexpr std::size_t kWarningTextsKept = 20;
+
+// The bar's text while a pass converts sheet `number` of `count` from `file`:
+// "Линии: лист 3 из 30 — r42l12.3".
+std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& file);
+// The bar's text while the shapes of an existing shapefile are read before
+// adding to it: "Линии: чтение ROADS.SHP".
+std::string ReadingProgressText(ShapeKind kind, const std::string& shpPath);
+// What a finished run leaves on the bar: "Готово: 214 линий, 146 точек", with
+// "Остановлено" or "Завершено с ошибками" instead of "Готово" and the number
+// of warnings when there were any; empty when nothing was converted (the
+// palette was missing, an append question was answered No).
+std::string RunEndText(const RunSummary& summary);
+// The message shown after a run whose reader met damaged data: the number of
+// warnings and the first of them, each with its file and offset.
+std::string RunWarningsText(const RunSummary& summary);
 
 class ConversionRun {
 public:
@@ -175,6 +198,7 @@ private:
     std::int32_t readCount_ = 0;   // the integer ReadFromSHP hands to WriteToSHP
     std::vector<std::pair<int, int>> readPairs_;
     std::vector<int> writeInts_;
+    std::set<std::string> warningsSeen_;  // an object file is read by both passes
 };
 
 } // namespace zent6

@@ -25,7 +25,6 @@ constexpr const char* kJournalSuffix = "commit";
 constexpr const char* kLockSuffix = "lock";
 constexpr const char* kBackup = ".old";        // a replaced file kept until the switch is done
 
-std::string Ansi(const std::string& utf8) { return platform::Utf8ToAnsi(utf8); }
 std::string Reason(int err) { return platform::FileErrorText(err); }
 
 std::string WithSeparator(std::string folder)
@@ -262,7 +261,7 @@ bool TargetCommit::Lock(std::string& error)
     for (int attempt = 0; attempt < 20; ++attempt) {
         int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) {
-            error = Ansi("Не удалось начать запись Shape файла " + shp + ": папка " + folder_ + " недоступна: ") +
+            error = "Не удалось начать запись Shape файла " + shp + ": папка " + folder_ + " недоступна: " +
                     Reason(errno);
             return false;
         }
@@ -270,11 +269,11 @@ bool TargetCommit::Lock(std::string& error)
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK) {
-                error = Ansi("Shape файл " + shp +
+                error = "Shape файл " + shp +
                              " сейчас записывает другой запуск конвертации (в этом или другом окне или "
-                             "программой zent6-convert).\nДождитесь его окончания. Ничего не изменено.");
+                             "программой zent6-convert).\nДождитесь его окончания. Ничего не изменено.";
             } else {
-                error = Ansi("Не удалось начать запись Shape файла " + shp + ": ") + Reason(err);
+                error = "Не удалось начать запись Shape файла " + shp + ": " + Reason(err);
             }
             return false;
         }
@@ -288,7 +287,7 @@ bool TargetCommit::Lock(std::string& error)
         }
         ::close(fd);
     }
-    error = Ansi("Не удалось начать запись Shape файла " + shp + ": ") + Reason(EBUSY);
+    error = "Не удалось начать запись Shape файла " + shp + ": " + Reason(EBUSY);
     return false;
 }
 
@@ -344,56 +343,56 @@ bool TargetCommit::CheckReplaceable(std::string& error) const
 {
     struct stat st {};
     if (::stat(folder_.c_str(), &st) != 0) {
-        error = Ansi("Папка Shape файла " + folder_ + " недоступна: ") + Reason(errno);
+        error = "Папка Shape файла " + folder_ + " недоступна: " + Reason(errno);
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        error = Ansi("Папка Shape файла " + folder_ + " недоступна: ") + Reason(ENOTDIR);
+        error = "Папка Shape файла " + folder_ + " недоступна: " + Reason(ENOTDIR);
         return false;
     }
     if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
-        error = Ansi("В папку " + folder_ + " нельзя записать Shape файл: ") + Reason(errno);
+        error = "В папку " + folder_ + " нельзя записать Shape файл: " + Reason(errno);
         return false;
     }
     for (const std::string& ext : Extensions()) {
         const std::string path = TargetPath(ext);
         std::string real;
         if (!ResolveLinks(path, real)) {
-            error = Ansi("Файл " + path + " нельзя заменить: ") + Reason(errno);
+            error = "Файл " + path + " нельзя заменить: " + Reason(errno);
             return false;
         }
         if (::stat(real.c_str(), &st) != 0) {
             if (errno == ENOENT && real != path && ::access(DirOf(real).c_str(), W_OK | X_OK) != 0) {
-                error = Ansi("Файл " + real + " (на него указывает ссылка " + path + ") нельзя записать: ") +
+                error = "Файл " + real + " (на него указывает ссылка " + path + ") нельзя записать: " +
                         Reason(errno);
                 return false;
             }
             if (errno != ENOENT) {
-                error = Ansi("Файл " + path + " нельзя заменить: ") + Reason(errno);
+                error = "Файл " + path + " нельзя заменить: " + Reason(errno);
                 return false;
             }
             continue;  // a new file
         }
         const std::string named = real == path ? path : real + " (на него указывает ссылка " + path + ")";
         if (S_ISDIR(st.st_mode)) {
-            error = Ansi("Файл " + named + " нельзя заменить: ") + Reason(EISDIR) + Ansi(". Ничего не изменено.");
+            error = "Файл " + named + " нельзя заменить: " + Reason(EISDIR) + std::string(". Ничего не изменено.");
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
-            error = Ansi("Файл " + named +
+            error = "Файл " + named +
                          " нельзя заменить: на его месте стоит не обычный файл (канал, устройство или сокет). "
-                         "Ничего не изменено.");
+                         "Ничего не изменено.";
             return false;
         }
         // Read-only for its owner's intent even when the system would let us
         // (the superuser may write anything): a file without write bits is
         // one the user protected.
         if ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) {
-            error = Ansi("Файл " + named + " доступен только для чтения; он не будет заменён. Ничего не изменено.");
+            error = "Файл " + named + " доступен только для чтения; он не будет заменён. Ничего не изменено.";
             return false;
         }
         if (real != path && ::access(DirOf(real).c_str(), W_OK | X_OK) != 0) {
-            error = Ansi("Файл " + named + " нельзя заменить: ") + Reason(errno);
+            error = "Файл " + named + " нельзя заменить: " + Reason(errno);
             return false;
         }
         int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -403,7 +402,7 @@ bool TargetCommit::CheckReplaceable(std::string& error) const
                 ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
             ::close(fd);
             if (locked) {
-                error = Ansi("Файл " + named + " защищён от изменений; он не будет заменён. Ничего не изменено.");
+                error = "Файл " + named + " защищён от изменений; он не будет заменён. Ничего не изменено.";
                 return false;
             }
         }
@@ -422,7 +421,7 @@ bool TargetCommit::Commit(std::string& error)
         Step s;
         const std::string target = TargetPath(ext);
         if (!ResolveLinks(target, s.real)) {
-            error = Ansi("Не удалось заменить файл " + target + ": ") + Reason(errno);
+            error = "Не удалось заменить файл " + target + ": " + Reason(errno);
             Discard();
             return false;
         }
@@ -432,7 +431,7 @@ bool TargetCommit::Commit(std::string& error)
             const std::string beside = DirOf(s.real) + tempName_ + ext;
             if (::rename(fresh.c_str(), beside.c_str()) != 0) {
                 if (errno != EXDEV || !CopyFile(fresh, beside)) {
-                    error = Ansi("Не удалось записать файл " + beside + ": ") + Reason(errno);
+                    error = "Не удалось записать файл " + beside + ": " + Reason(errno);
                     ::unlink(beside.c_str());
                     for (const Step& done : steps) ::unlink(done.fresh.c_str());
                     Discard();
@@ -446,8 +445,8 @@ bool TargetCommit::Commit(std::string& error)
         steps.push_back(s);
     }
     auto fail = [&](const std::string& path, int err) {
-        error = Ansi("Не удалось заменить файл " + path + ": ") + Reason(err) +
-                Ansi(". Файлы Shape " + TargetPath(".shp") + " остались прежними.");
+        error = "Не удалось заменить файл " + path + ": " + Reason(err) +
+                ". Файлы Shape " + TargetPath(".shp") + " остались прежними.";
         for (const Step& s : steps) {
             ::unlink(s.fresh.c_str());
             ::unlink(s.backup.c_str());

@@ -24,6 +24,7 @@
 // Replaced files keep their permission bits (and, where allowed, owner).
 //
 // Paths are native byte strings; texts (errors) are cp1251.
+#include "platform/folders.h"
 #include <string>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
     const std::string& Folder() const { return folder_; }
     const std::string& Name() const { return name_; }
     // folder + name + extension.
-    std::string TargetPath(const std::string& extension) const { return folder_ + name_ + extension; }
+    // An existing file keeps the spelling it has on disk ("ROADS.SHP").
+    std::string TargetPath(const std::string& extension) const
+    {
+        return platform::ExistingSpelling(folder_ + name_ + extension);
+    }
     std::string TempPath(const std::string& extension) const { return folder_ + tempName_ + extension; }
 
     // Makes the new files the target's. The files written under TempName()

@@ -46,8 +46,6 @@ bool ReadAt(int fd, void* buf, size_t n, std::uint64_t offset)
     return ::pread(fd, buf, n, static_cast<off_t>(offset)) == static_cast<ssize_t>(n);
 }
 
-std::string Ansi(const std::string& utf8) { return platform::Utf8ToAnsi(utf8); }
-
 struct Closer {
     int& fd;
     ~Closer()
@@ -67,7 +65,7 @@ bool CheckTripleInStep(const std::string& folder, const std::string& name, std::
     Closer c1{shp}, c2{shx}, c3{dbf};
     std::uint64_t shpSize = 0, shxSize = 0, dbfSize = 0;
     auto cannotRead = [&](const std::string& path) {
-        problem = Ansi("файл " + path + " не читается: ") + platform::FileErrorText(errno);
+        problem = "файл " + path + " не читается: " + platform::FileErrorText(errno);
         return false;
     };
 
@@ -81,53 +79,53 @@ bool CheckTripleInStep(const std::string& folder, const std::string& name, std::
     if (haveDbf) {
         unsigned char h[32];
         if (dbfSize < 32 || !ReadAt(dbf, h, 32, 0)) {
-            problem = Ansi("таблица атрибутов " + dbfPath + " повреждена: нет заголовка");
+            problem = "таблица атрибутов " + dbfPath + " повреждена: нет заголовка";
             return false;
         }
         rows = Le32(h + 4);
         const std::uint64_t headerLength = Le16(h + 8), recordLength = Le16(h + 10);
         const std::uint64_t expected = headerLength + rows * recordLength;
         if (headerLength < 33 || recordLength < 1 || (dbfSize != expected && dbfSize != expected + 1)) {
-            problem = Ansi("таблица атрибутов " + dbfPath + " повреждена: в заголовке " + std::to_string(rows) +
+            problem = "таблица атрибутов " + dbfPath + " повреждена: в заголовке " + std::to_string(rows) +
                            " записей, а размер файла " + std::to_string(dbfSize) + " байт вместо " +
-                           std::to_string(expected));
+                           std::to_string(expected);
             return false;
         }
     }
     if (!haveShp) {
         if (haveDbf && rows > 0) {
-            problem = Ansi("Shape файла " + shpPath + " нет, а таблица атрибутов " + dbfPath + " содержит " +
-                           std::to_string(rows) + " записей");
+            problem = "Shape файла " + shpPath + " нет, а таблица атрибутов " + dbfPath + " содержит " +
+                           std::to_string(rows) + " записей";
             return false;
         }
         return true;
     }
     if (!haveDbf) {
-        problem = Ansi("нет таблицы атрибутов " + dbfPath);
+        problem = "нет таблицы атрибутов " + dbfPath;
         return false;
     }
 
     unsigned char h[100];
     if (shpSize < 100 || !ReadAt(shp, h, 100, 0) || Be32(h) != 9994 || Le32(h + 28) != 1000) {
-        problem = Ansi("файл " + shpPath + " не является Shape файлом или повреждён");
+        problem = "файл " + shpPath + " не является Shape файлом или повреждён";
         return false;
     }
     const std::uint64_t shpLength = 2ull * Be32(h + 24);
     if (shpLength != shpSize) {
-        problem = Ansi("длина в заголовке " + shpPath + " (" + std::to_string(shpLength) +
-                       " байт) не совпадает с размером файла (" + std::to_string(shpSize) + " байт)");
+        problem = "длина в заголовке " + shpPath + " (" + std::to_string(shpLength) +
+                       " байт) не совпадает с размером файла (" + std::to_string(shpSize) + " байт)";
         return false;
     }
 
     const int haveShx = OpenRegular(shxPath, shx, shxSize);
     if (haveShx < 0) return cannotRead(shxPath);
     if (!haveShx) {
-        problem = Ansi("нет индексного файла " + shxPath);
+        problem = "нет индексного файла " + shxPath;
         return false;
     }
     if (shxSize < 100 || (shxSize - 100) % 8 != 0 || !ReadAt(shx, h, 100, 0) || Be32(h) != 9994 ||
         2ull * Be32(h + 24) != shxSize) {
-        problem = Ansi("индексный файл " + shxPath + " повреждён");
+        problem = "индексный файл " + shxPath + " повреждён";
         return false;
     }
     const std::uint64_t shapes = (shxSize - 100) / 8;
@@ -140,13 +138,13 @@ bool CheckTripleInStep(const std::string& folder, const std::string& name, std::
         indexedEnd = 2ull * Be32(e) + 8 + 2ull * Be32(e + 4);
     }
     if (indexedEnd != shpSize) {
-        problem = Ansi("индексный файл " + shxPath + " (" + std::to_string(shapes) +
-                       " записей) не соответствует файлу " + shpPath);
+        problem = "индексный файл " + shxPath + " (" + std::to_string(shapes) +
+                       " записей) не соответствует файлу " + shpPath;
         return false;
     }
     if (rows != shapes) {
-        problem = Ansi("в таблице атрибутов " + dbfPath + " " + std::to_string(rows) + " записей, а в Shape файле " +
-                       std::to_string(shapes) + " объектов");
+        problem = "в таблице атрибутов " + dbfPath + " " + std::to_string(rows) + " записей, а в Shape файле " +
+                       std::to_string(shapes) + " объектов";
         return false;
     }
     return true;

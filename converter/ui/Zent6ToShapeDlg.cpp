@@ -6,7 +6,6 @@
 #include "converter/core/palette.h"
 #include "converter/ui/Pictures.h"
 #include "platform/chooser.h"
-#include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/uithread.h"
 #include "tessel/support/Logger.h"
@@ -57,14 +56,14 @@ public:
 
     void Message(const std::string& text, const std::string& caption, bool stopIcon) override
     {
-        const QString title = caption.empty() ? platform::AppTitle() : platform::FromAnsi(caption);
-        platform::MessageBox(platform::FromAnsi(text), title,
+        const QString title = caption.empty() ? platform::AppTitle() : QString::fromStdString(caption);
+        platform::MessageBox(QString::fromStdString(text), title,
                              platform::MB_OK | (stopIcon ? platform::MB_ICONSTOP : 0u), &dlg_);
     }
 
     bool AskYesNo(const std::string& text, const std::string& caption) override
     {
-        return platform::MessageBox(platform::FromAnsi(text), platform::FromAnsi(caption), platform::MB_YESNO,
+        return platform::MessageBox(QString::fromStdString(text), QString::fromStdString(caption), platform::MB_YESNO,
                                     &dlg_) == platform::IDYES;
     }
 
@@ -267,7 +266,7 @@ void CZent6ToShapeDlg::OnFolderSelect()
     sheetList->clear();
     catalogue.Clear();
     if (!IsDatabaseFolder(Native(folder))) {
-        platform::MessageBox(platform::FromAnsi(NotDatabaseText()), platform::FromAnsi(CatalogueErrorCaption()),
+        platform::MessageBox(QString::fromStdString(NotDatabaseText()), QString::fromStdString(CatalogueErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
         return;
     }
@@ -282,12 +281,12 @@ int CZent6ToShapeDlg::OnShowCVS()
     const bool loaded = catalogue.LoadKvs(Native(dbPath->text()));
     kvsList->clear();
     if (!loaded) {
-        platform::MessageBox(platform::FromAnsi(catalogue.errorText()), platform::FromAnsi(CatalogueErrorCaption()),
+        platform::MessageBox(QString::fromStdString(catalogue.errorText()), QString::fromStdString(CatalogueErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
         return 0;
     }
     for (const std::string& label : catalogue.kvsLabels())
-        kvsList->addItem(platform::FromAnsi(label));
+        kvsList->addItem(QString::fromStdString(label));
     kvsList->setCurrentIndex(kvsList->count() > 0 ? 0 : -1);
     return 1;
 }
@@ -297,7 +296,7 @@ int CZent6ToShapeDlg::OnShowList()
     sheetList->clear();
     const bool listed = catalogue.LoadSheets(Native(dbPath->text()));
     if (!listed && catalogue.sheetList().empty()) {
-        platform::MessageBox(platform::FromAnsi(catalogue.errorText()), platform::FromAnsi(CatalogueErrorCaption()),
+        platform::MessageBox(QString::fromStdString(catalogue.errorText()), QString::fromStdString(CatalogueErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
         sheetList->clear();
         return 0;
@@ -310,7 +309,7 @@ void CZent6ToShapeDlg::FillSheetList()
 {
     sheetList->clear();
     for (const std::string& label : catalogue.sheetList())
-        sheetList->addItem(platform::FromAnsi(label));
+        sheetList->addItem(QString::fromStdString(label));
     sheetList->setCurrentIndex(sheetList->count() > 0 ? 0 : -1);
 }
 
@@ -332,7 +331,7 @@ void CZent6ToShapeDlg::OnPaletteSelect()
     if (path.isEmpty()) return;
     palettePath->setText(path);
     if (!HasPaletteExtension(Native(path)))
-        platform::MessageBox(platform::FromAnsi(NotPaletteText()), platform::FromAnsi(PaletteErrorCaption()),
+        platform::MessageBox(QString::fromStdString(NotPaletteText()), QString::fromStdString(PaletteErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
 }
 
@@ -400,8 +399,8 @@ void CZent6ToShapeDlg::OnChangeAtr()
     RefreshShapeNames();
     pointFields.Prepare(pointFolder, pointName, mode, fieldTable);
     lineFields.Prepare(lineFolder, lineName, mode, fieldTable);
-    if (!pointFolder.empty()) RunFieldsDialog(pointFields, platform::FromAnsi(pointFields.DialogTitle()));
-    if (!lineFolder.empty()) RunFieldsDialog(lineFields, platform::FromAnsi(lineFields.DialogTitle()));
+    if (!pointFolder.empty()) RunFieldsDialog(pointFields, QString::fromStdString(pointFields.DialogTitle()));
+    if (!lineFolder.empty()) RunFieldsDialog(lineFields, QString::fromStdString(lineFields.DialogTitle()));
 }
 
 void CZent6ToShapeDlg::EnableAll(bool enable)
@@ -432,7 +431,7 @@ int CZent6ToShapeDlg::ValidateAll()
         return 0;
     }
     if (!HasPaletteExtension(Native(palettePath->text()))) {
-        platform::MessageBox(platform::FromAnsi(NotPaletteText()), platform::FromAnsi(PaletteErrorCaption()),
+        platform::MessageBox(QString::fromStdString(NotPaletteText()), QString::fromStdString(PaletteErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
         return 0;
     }
@@ -450,7 +449,7 @@ int CZent6ToShapeDlg::ValidateAll()
     }
     const std::string fields = CheckFieldSets(pointFields, Native(points), lineFields, Native(lines));
     if (!fields.empty()) {
-        platform::MessageBox(platform::FromAnsi(fields), platform::FromAnsi(FieldCheckCaption()),
+        platform::MessageBox(QString::fromStdString(fields), QString::fromStdString(FieldCheckCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
         return 0;
     }
@@ -515,15 +514,15 @@ void CZent6ToShapeDlg::ProcessExecute()
     try {
         lastSummary = run.Execute(inputs, pointFields, lineFields, ui);
     } catch (const std::exception& e) {
-        ui.Message(platform::Utf8ToAnsi(std::string("Внутренняя ошибка: ") + e.what() +
+        ui.Message(std::string(std::string("Внутренняя ошибка: ") + e.what() +
                                         "\nФайлы Shape остались прежними."),
-                   platform::Utf8ToAnsi("Ошибка"), true);
+                   std::string("Ошибка"), true);
         lastSummary.end = RunSummary::End::Failed;
         ui.EnableControls(true);
         ui.ProgressShow(false);
     } catch (...) {
-        ui.Message(platform::Utf8ToAnsi("Внутренняя ошибка.\nФайлы Shape остались прежними."),
-                   platform::Utf8ToAnsi("Ошибка"), true);
+        ui.Message(std::string("Внутренняя ошибка.\nФайлы Shape остались прежними."),
+                   std::string("Ошибка"), true);
         lastSummary.end = RunSummary::End::Failed;
         ui.EnableControls(true);
         ui.ProgressShow(false);

@@ -56,42 +56,53 @@ TEST(MyKeyvaLoad, LinesAreReadAsTheFileHasThem)
         {"a header keeps its text up to the first ]", "[a[b]c]\n", "[a[b]\n"},
         {"duplicate keys stay in file order", "[S]\nk=1\nk=2\nj=3\nk=4\n", "[S]{k=1}{k=2}{j=3}{k=4}\n"},
         {"no line feed at the end", "[S]\nk=v", "[S]{k=v}\n"},
-        {"bytes are kept as they are, NUL included", "[S\xff]\nk\0ey=v\x01\x80\0x\n"s,
-         "[S\xff]{k\0ey=v\x01\x80\0x}\n"s},
+        {"bytes of a UTF-8 line are kept as they are, NUL included", "[S\xd1\x8f]\nk\0ey=v\x01\0x\n"s,
+         "[S\xd1\x8f]{k\0ey=v\x01\0x}\n"s},
+        {"a line that is not UTF-8 is the old cp1251 and is converted", "[S\xff]\nk=\xcf\xf3\xf2\xfc\n"s,
+         "[S\xd1\x8f]{k=\xd0\x9f\xd1\x83\xd1\x82\xd1\x8c}\n"s},
+        {"cp1251 and UTF-8 lines in one file each read right",
+         "[\xcf\xf3\xf2\xe8]\nZent=/home/\xd1\x8f/\nHelp=C:\\\xd1\xef\xf0\xe0\xe2\xea\xe0\n"s,
+         "[\xd0\x9f\xd1\x83\xd1\x82\xd0\xb8]{Zent=/home/\xd1\x8f/}{Help=C:\\\xd0\xa1\xd0\xbf\xd1\x80\xd0\xb0\xd0\xb2\xd0\xba\xd0\xb0}\n"s},
+        {"a byte order mark at the start is not text", "\xef\xbb\xbf[S]\nk=v\n", "[S]{k=v}\n"},
         {"old Mac line ends are not line ends", "[S]\ra=b\r", "[S]\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(LoadDump(c.text), c.dump) << c.what;
 }
 
-TEST(MyKeyvaLoad, LongLinesAreTakenInPiecesOf32766Bytes)
+TEST(MyKeyvaLoad, LongLinesAreReadWholeAndSurviveASave)
 {
-    const std::size_t piece = 32766;
-    // A key line longer than a piece: its first piece is the key, the rest a
-    // line of its own, which here is another key.
-    std::string value(piece - 2, 'x');
-    std::string text = "[S]\nk=" + value + "j=2\n";
+    // A value far longer than the old 32,766-byte read: no part of it turns
+    // into a key of its own, and a save writes it back whole.
+    const std::string value = std::string(40000, 'x') + "j=2" + std::string(70000, 'y');
     zent_test::TempDir dir;
-    dir.write("t.ini", text);
+    dir.write("t.ini", "[S]\nk=" + value + "\nz=1\n");
     CMyKeyva m(dir.file("t.ini").c_str());
     std::string got;
     ASSERT_EQ(m.GetValue("S", "k", got), 1);
     EXPECT_EQ(got, value);
-    ASSERT_EQ(m.GetValue("S", "j", got), 1);
-    EXPECT_EQ(got, "2");
+    EXPECT_EQ(m.GetValue("S", "j", got), 0);
+    EXPECT_EQ(Dump(m), "[S]{k=" + value + "}{z=1}\n");
+    ASSERT_EQ(m.Save(), 1);
+    CMyKeyva again(dir.file("t.ini").c_str());
+    EXPECT_EQ(Dump(again), Dump(m));
 
-    // 32765 bytes and the line feed fit in one piece; the same text without
-    // a line feed in front of the next line does too.
-    std::string fits = "k=" + std::string(piece - 3, 'y');
-    dir.write("u.ini", "[S]\n" + fits + "\nz=1\n");
-    CMyKeyva u(dir.file("u.ini").c_str());
-    ASSERT_EQ(u.GetValue("S", "k", got), 1);
-    EXPECT_EQ(got.size(), piece - 3);
-    EXPECT_EQ(u.GetValue("S", "z", got), 1);
-
-    // A megabyte line without "=" is ignored piece by piece.
+    // A megabyte line without "=" is ignored as a whole.
     dir.write("v.ini", "[S]\n" + std::string(1 << 20, 'q') + "\nz=1\n");
     CMyKeyva v(dir.file("v.ini").c_str());
     EXPECT_EQ(Dump(v), "[S]{z=1}\n");
+}
+
+TEST(MyKeyvaSave, WritesUtf8AndAnOldCp1251FileComesBackAsUtf8)
+{
+    zent_test::TempDir dir;
+    dir.write("old.ini", "[Directories]\r\nHelp=C:\\\xd1\xef\xf0\xe0\xe2\xea\xe0\\\r\n"s);
+    CMyKeyva m(dir.file("old.ini").c_str());
+    std::string got;
+    ASSERT_EQ(m.GetValue("Directories", "Help", got), 1);
+    EXPECT_EQ(got, "C:\\Справка\\");
+    m.SetValue("Directories", "Zent", std::string("/home/user/Әліпби/"));
+    ASSERT_EQ(m.Save(), 1);
+    EXPECT_EQ(dir.read("old.ini"), "[Directories]\r\nHelp=C:\\Справка\\\r\nZent=/home/user/Әліпби/\r\n\r\n");
 }
 
 TEST(MyKeyvaLoad, FilesThatCannotBeReadGiveAnEmptyModelThatKeepsThePath)

@@ -50,11 +50,13 @@ protected:
 
 } // namespace
 
-TEST_F(ZentKeyvaTest, FirstUseRecordsTheProgramFolderAndMakesItCurrent)
+TEST_F(ZentKeyvaTest, FirstUseRecordsTheProgramFolderAndLeavesTheCurrentFolderAlone)
 {
+    const std::filesystem::path before = std::filesystem::current_path();
     EXPECT_EQ(keyva()->GetValue("Directories", "Help"), "");
     EXPECT_EQ(dir_.read("Zent10.ini"), "[Directories]\r\nZent=" + dir_.folder() + "\r\n\r\n");
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), dir_.path()));
+    // A relative path the user typed still means what it meant.
+    EXPECT_EQ(std::filesystem::current_path(), before);
     EXPECT_EQ(keyva(), __GetKeyvaObj());
 }
 

@@ -81,7 +81,7 @@ std::string GUICSetLocale::Resolve(const char* locale)
 {
     if (!locale) return std::string();
     if (IsRussianAlias(locale)) {
-        for (const char* candidate : {"ru_RU.CP1251", "ru_RU.cp1251", "ru_RU.UTF-8", "ru_RU.utf8"})
+        for (const char* candidate : {"ru_RU.UTF-8", "ru_RU.utf8", "ru_RU.CP1251", "ru_RU.cp1251"})
             if (LocaleExists(candidate)) return candidate;
         return std::string();
     }

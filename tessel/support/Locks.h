@@ -69,9 +69,9 @@ private:
 // Switches the C library's locale for the lifetime of the guard, for the
 // calling thread only (uselocale), so that other threads keep formatting and
 // parsing numbers as before. The name "rus" (also "russian", "Russian")
-// (any case) means the first installed of ru_RU.CP1251, ru_RU.cp1251,
-// ru_RU.UTF-8, ru_RU.utf8: the single-byte one first, because the suite's
-// texts are cp1251 bytes; other names are given to the C library as they are. When the
+// (any case) means the first installed of ru_RU.UTF-8, ru_RU.utf8,
+// ru_RU.CP1251, ru_RU.cp1251: the UTF-8 one first, because the suite's texts
+// are UTF-8; other names are given to the C library as they are. When the
 // locale does not exist nothing changes.
 class GUICSetLocale {
 public:

@@ -55,7 +55,7 @@ int ReadDatabase(const std::string& folder)
 {
     zent6::Catalogue c;
     if (c.Open(folder) != zent6::Catalogue::Status::Loaded) {
-        std::fprintf(stderr, "zent6-gen: %s\n", platform::AnsiToUtf8(c.errorText()).c_str());
+        std::fprintf(stderr, "zent6-gen: %s\n", c.errorText().c_str());
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -77,7 +77,7 @@ int ReadDatabase(const std::string& folder)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const zent6::ReadWarning& w : reader.warnings())
-        std::fprintf(stderr, "%s\n", platform::AnsiToUtf8(w.Text()).c_str());
+        std::fprintf(stderr, "%s\n", w.Text().c_str());
     std::printf("%llu files, %llu objects, %llu vertices, %.1f MB in %.3f s: %.0f MB/s (checksum %g)\n",
                 static_cast<unsigned long long>(files), static_cast<unsigned long long>(objects),
                 static_cast<unsigned long long>(vertices), bytes / 1e6, seconds,

@@ -108,9 +108,9 @@ TEST(FieldsDlg, EditingAndOkReplaceTheChosenSet)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Names(chosen), (std::vector<std::string>{"ID", "Z", "KOD"}));
     EXPECT_EQ(chosen[2].content, ledgra::ContentCodeText);
-    EXPECT_EQ(platform::AnsiToUtf8(chosen[2].caption), "Код знака");
+    EXPECT_EQ(chosen[2].caption, "Код знака");
     EXPECT_EQ(chosen[2].constant, 1);
-    EXPECT_EQ(platform::AnsiToUtf8(chosen[2].constValue), "Лес");
+    EXPECT_EQ(chosen[2].constValue, "Лес");
     EXPECT_EQ(chosen.folder, "/data/");
     EXPECT_EQ(chosen.name, "roads");
 }

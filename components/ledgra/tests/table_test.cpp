@@ -16,8 +16,6 @@
 namespace {
 
 using zent_test::TempDir;
-std::string A(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
-
 struct DbfCloser {
     void operator()(DBFInfo* h) const { if (h) DBFClose(h); }
 };
@@ -56,7 +54,7 @@ TEST(DefaultFields, NineFieldsInOrder)
     ASSERT_EQ(set.GetSize(), 9);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(set[i].name, expected[i].name);
-        EXPECT_EQ(set[i].caption, A(expected[i].caption));
+        EXPECT_EQ(set[i].caption, expected[i].caption);
         EXPECT_EQ(set[i].type, expected[i].type);
         EXPECT_EQ(set[i].content, expected[i].content);
         EXPECT_EQ(set[i].constant, 0);
@@ -74,7 +72,7 @@ TEST_P(TableEncoding, ValuesRoundTripWithCodePage)
     TempDir dir;
     COutFieldArray fields = DefaultSet();
     const std::string code98(98, 'K');
-    const std::string text = A("Река Ёжик №5, юг");  // Cyrillic incl. Ё and №
+    const std::string text = "Река Ёжик №5, юг";  // Cyrillic incl. Ё and №
     WriteTable(dir, fields, "lines", param.flags, [&](CODBCTable& t) {
         int r0 = t.AddRecord(0);
         t.SetFieldValue(r0, "N", static_cast<short>(-32768));
@@ -206,9 +204,9 @@ TEST(Table, NumbersAreFormattedAsPrintfWouldInEveryKindOfColumn)
     }
 }
 
-// cp866 text handed over as it is stored is written as if it had gone
-// through cp1251: a DOS table gets the same bytes back except for the
-// characters cp1251 lacks, which become '?'.
+// cp866 text handed over as it is stored goes into a DOS table byte for
+// byte (box-drawing characters included) and into a Windows table as
+// cp1251, where a character cp1251 lacks becomes '?'.
 TEST(Table, Cp866TextGoesStraightIntoBothKindsOfTable)
 {
     TempDir dir;
@@ -222,7 +220,7 @@ TEST(Table, Cp866TextGoesStraightIntoBothKindsOfTable)
         t.SetTextN(r, 0, all, true);
         t.SetTextN(r, 1, all.substr(0x80), true);
         const std::string ansi = platform::OemToAnsi(all);
-        const std::string expected = flags ? platform::AnsiToOem(ansi) : ansi;
+        const std::string expected = flags ? all : ansi;
         EXPECT_EQ(t.GetRaw(r, 0), expected.substr(0, 254));  // cut to the width
         EXPECT_EQ(t.GetRaw(r, 1), expected.substr(0x80, 5));
     }
@@ -253,7 +251,7 @@ TEST(Table, ReplaceTableBringsItsCodePageAlong)
     COutFieldArray fields = DefaultSet();
     WriteTable(dir, fields, "t", 0, [](CODBCTable& t) { t.AddRecord(0); });
     WriteTable(dir, fields, "t_TEMP", kTableDos, [](CODBCTable& t) {
-        t.SetFieldValue(t.AddRecord(0), "Text", A("Поле"));
+        t.SetFieldValue(t.AddRecord(0), "Text", "Поле");
     });
     std::string error;
     ASSERT_EQ(CODBCTable::ReplaceTable(dir.folder(), "t_TEMP", "t", error), 1) << error;
@@ -281,7 +279,7 @@ TEST(Table, FailuresNameTheFile)
     table.OpenDBFfromPath(dir.folder());
     EXPECT_EQ(table.OpenTable("bad", 0x2180000), 0);
     EXPECT_NE(table.GetLastError().find("bad.dbf"), std::string::npos);
-    EXPECT_NE(table.GetLastError().find(A("повреждён")), std::string::npos);
+    EXPECT_NE(table.GetLastError().find("повреждён"), std::string::npos);
     COutFieldArray read;
     EXPECT_EQ(read.SetFromTable(table, 0), 0);
 }
@@ -323,7 +321,7 @@ TEST(FieldSet, SetFromTableGivesKnownNamesTheirContent)
         EXPECT_EQ(set[i].name, expected[i].name);
         EXPECT_EQ(set[i].type, expected[i].type);
         EXPECT_EQ(set[i].content, expected[i].content);
-        EXPECT_EQ(set[i].caption, A(expected[i].caption));
+        EXPECT_EQ(set[i].caption, expected[i].caption);
     }
     table.Close();
     EXPECT_EQ(table.OpenTable("absent", 0x2180000), 0);
@@ -352,7 +350,7 @@ TEST(FieldSet, LoadtableCopiesRowsAcrossCodePages)
         EXPECT_EQ(t.GetRecordCount(), 3);
         int r = t.AddRecord(0);
         EXPECT_EQ(r, 3);
-        t.SetFieldValue(r, "CODE", A("Мост"));
+        t.SetFieldValue(r, "CODE", "Мост");
         t.SetFieldValue(r, "COLORREF", 255L);
     });
     Dbf dbf = OpenDbf(dir.file("old_TEMP.dbf"));
@@ -375,7 +373,7 @@ TEST(FieldSet, ConstantFieldsGetTheirFixedValue)
     TempDir dir;
     COutFieldArray set = DefaultSet();
     set[3].constant = 1;
-    set[3].constValue = A("Лес");
+    set[3].constValue = "Лес";
     set[7].constant = 1;
     set[7].constValue = "42";
     WriteTable(dir, set, "c", kTableDos, [&](CODBCTable& t) {

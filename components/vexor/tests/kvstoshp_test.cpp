@@ -15,8 +15,6 @@
 namespace {
 
 using zent_test::TempDir;
-std::string A(const char* utf8) { return platform::Utf8ToAnsi(utf8); }
-
 struct ShpCloser {
     void operator()(SHPInfo* h) const { if (h) SHPClose(h); }
 };
@@ -236,8 +234,8 @@ TEST(KVStoSHP, ReadFromShpRefusesBadFilesNamingThem)
         std::vector<std::pair<int, int>> ranges;
         std::string error;
         EXPECT_FALSE(shapes.ReadFromSHP(dir.folder(), c.name, type, count, ranges, error, true, nullptr, true, nullptr, true)) << c.name;
-        EXPECT_NE(error.find(dir.file(c.file)), std::string::npos) << c.name << ": " << platform::AnsiToUtf8(error);
-        EXPECT_NE(error.find(A(c.words)), std::string::npos) << c.name << ": " << platform::AnsiToUtf8(error);
+        EXPECT_NE(error.find(dir.file(c.file)), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.name << ": " << error;
     }
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "absent"), kvsNone);
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "junk"), kvsNone);
@@ -255,7 +253,7 @@ TEST(KVStoSHP, StopDuringReadGivesUp)
     std::vector<std::pair<int, int>> ranges;
     std::string error;
     EXPECT_FALSE(shapes.ReadFromSHP(dir.folder(), "old", type, count, ranges, error, true, nullptr, true, &cancel, true));
-    EXPECT_NE(error.find(A("прервано")), std::string::npos);
+    EXPECT_NE(error.find("прервано"), std::string::npos);
 }
 
 TEST(KVStoSHP, FailedWriteKeepsTheShapesForTheNextCall)
@@ -268,7 +266,7 @@ TEST(KVStoSHP, FailedWriteKeepsTheShapesForTheNextCall)
     int count = 0;
     std::vector<int> ids;
     EXPECT_FALSE(shapes.WriteToSHP(dir.folder() + "missing/", "x", kvsLine, count, ids, error, nullptr, true, nullptr));
-    EXPECT_NE(error.find(dir.folder() + "missing/x.shp"), std::string::npos) << platform::AnsiToUtf8(error);
+    EXPECT_NE(error.find(dir.folder() + "missing/x.shp"), std::string::npos) << error;
     EXPECT_EQ(shapes.GetLastError(), error);
 
     KVStoSHP::Point point;

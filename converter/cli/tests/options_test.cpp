@@ -100,3 +100,35 @@ TEST(CliOptions, WrongUsageIsRefusedWithAReason)
         EXPECT_FALSE(r.error.empty()) << line;
     }
 }
+
+TEST(CliOptions, ValuesMayFollowAnEqualsSign)
+{
+    auto r = ParseArguments({"--db=my db", "--kvs=-25536", "--points=a=b.shp", "--mode=overwrite", "--sheet=all"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.db, "my db");
+    EXPECT_EQ(r.options.kvs, 40000);
+    EXPECT_EQ(r.options.points, "a=b.shp");  // only the first "=" splits
+    EXPECT_EQ(r.options.mode, 1);
+    EXPECT_FALSE(r.options.sheet);
+    r = ParseArguments({"--db=", "--list"});
+    EXPECT_FALSE(r.ok);  // an empty folder is no folder
+}
+
+TEST(CliOptions, AnOptionGivenTwiceOrAFlagWithAValueIsRefused)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--db", "a", "--db", "b", "--list"},
+        {"--db=a", "--list", "--db", "b"},
+        {"--db", "d", "--kvs", "1", "--points", "p.shp", "--points", "q.shp"},
+        {"--db", "d", "--kvs", "1", "--lines", "l.shp", "--yes", "--yes"},
+        {"--db", "d", "--list", "--list"},
+        {"--db", "d", "--list=yes"},
+    };
+    for (const auto& args : bad) {
+        auto r = ParseArguments(args);
+        EXPECT_FALSE(r.ok) << args[0] << " " << args[2];
+        EXPECT_FALSE(r.error.empty());
+    }
+    auto r = ParseArguments({"--db", "a", "--db", "b", "--list"});
+    EXPECT_NE(r.error.find("--db"), std::string::npos) << r.error;
+}

@@ -116,10 +116,7 @@ std::map<std::string, std::string> Triple(const std::string& base)
 // whether its files agree with each other.
 bool InStep(const std::string& folder, const std::string& name, std::string& why)
 {
-    if (!zent6::CheckTripleInStep(folder, name, why)) {
-        why = platform::AnsiToUtf8(why);
-        return false;
-    }
+    if (!zent6::CheckTripleInStep(folder, name, why)) return false;
     const auto shapes = run_fixture::ReadShapes(folder + name);
     const auto rows = run_fixture::ReadTable(folder + name, 866);
     if (shapes.size() != rows.size()) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -336,7 +337,7 @@ TEST(Zent6Convert, TheSampleDatabaseReadsBackThroughShapelibInBothEncodings)
                 EXPECT_EQ(shpPoints[i].vertices[0], std::make_pair(points[i].xs[0], points[i].ys[0]));
                 EXPECT_EQ(rows[i].at("Text"), zent6::ObjectText(points[i].record).empty()
                                                   ? ""
-                                                  : platform::AnsiToUtf8(zent6::ObjectText(points[i].record)));
+                                                  : zent6::ObjectText(points[i].record));
             }
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 // Consecutive equal vertices are written once.
@@ -397,4 +398,86 @@ TEST(Zent6Convert, FieldsThatDropColumnsNeedYes)
     std::vector<std::string> names;
     EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866, &names).size(), 6u);
     EXPECT_EQ(names, (std::vector<std::string>{"N", "Z"}));
+}
+
+// A relative path means the folder the tool was started in, for every
+// option; the settings file in the program folder changes nothing of that.
+TEST(Zent6Convert, RelativePathsMeanTheFolderTheToolWasStartedIn)
+{
+    Db d;
+    std::filesystem::create_directories(d.dir.folder() + "work/sub");
+    std::filesystem::copy_file(d.palette, d.dir.folder() + "work/my.pal");
+    const std::string exe = ZENT6_CONVERT_EXE;
+    auto run = [&](const std::string& args) {
+        const std::string cmd = "cd '" + d.dir.folder() + "work' && " + exe + " " + args + " >/dev/null 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--db ../db --kvs 12 --points out.shp --lines sub/x.shp --palette my.pal"), 0);
+    EXPECT_EQ(run_fixture::ReadShapes(d.dir.folder() + "work/out").size(), 3u);
+    EXPECT_EQ(run_fixture::ReadShapes(d.dir.folder() + "work/sub/x").size(), 2u);
+    EXPECT_EQ(run("--db=../db --all --out-dir=allout --palette=my.pal --mode=overwrite"), 0);
+    EXPECT_TRUE(std::filesystem::exists(d.dir.folder() + "work/allout/12_points.shp"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(exe).parent_path() / "out.shp"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(exe).parent_path() / "allout"));
+}
+
+// A database copied from a FAT disk spells its names in capitals; an
+// existing "ROADS.SHP" is the target as it stands.
+TEST(Zent6Convert, UpperCaseDatabaseNamesAndAnUpperCaseTarget)
+{
+    Db d;
+    for (const auto& e : std::filesystem::directory_iterator(d.db)) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::filesystem::rename(e.path(), d.db + "/" + name);
+    }
+    Result r = Tool({"--db", d.db, "--list"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n-25536 - Высоты\n    1\tN-37-2\n");
+
+    r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/r.shp", "--palette", d.palette});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::pair<const char*, const char*> renames[] = {
+        {"r.shp", "ROADS.SHP"}, {"r.shx", "ROADS.SHX"}, {"r.dbf", "ROADS.DBF"}, {"r.cpg", "ROADS.cpg"},
+        {"r.qml", "ROADS.QML"}};
+    for (const auto& [from, to] : renames) std::filesystem::rename(d.out + "/" + from, d.out + "/" + to);
+
+    // Adding to "roads.shp" adds to ROADS.SHP and its table.
+    r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/roads.shp", "--palette", d.palette});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(d.out + "/roads.shp"));
+    EXPECT_FALSE(std::filesystem::exists(d.out + "/roads.dbf"));
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/ROADS").size(), 6u);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(d.out)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ROADS.DBF", "ROADS.QML", "ROADS.SHP", "ROADS.SHX", "ROADS.cpg"}));
+}
+
+TEST(Zent6Convert, ListReplacesControlCharactersOfNames)
+{
+    Db d;
+    // An escape sequence and a tab in a КВС name (cp866 keeps both bytes).
+    zent6::WriteKvsCatalogue(d.db + "/", {{12, "Red\x1b[31m\tX", true, 0}});
+    Result r = Tool({"--db", d.db, "--list"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("12 - Red?[31m?X\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+}
+
+// Each object file is read by both passes; a warning about it is one
+// warning, printed and counted once.
+TEST(Zent6Convert, AWarningIsPrintedAndCountedOnce)
+{
+    Db d;
+    const std::string file = zent6::ObjectFilePath(d.db + "/", 12, 2);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 5);
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/p.shp", "--lines", d.out + "/l.shp",
+                     "--palette", d.palette});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::size_t first = r.err.find("warning:");
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("warning:", first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("warnings: 1\n"), std::string::npos) << r.out;
 }

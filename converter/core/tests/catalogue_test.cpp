@@ -1,23 +1,18 @@
 #include "converter/core/catalogue.h"
 #include "converter/core/dbwriter.h"
+#include "converter/core/objectfile.h"
 #include "platform/codepage.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
+#include <filesystem>
 
 using namespace zent6;
 
 namespace {
-
-std::string U(const std::string& ansi) { return platform::AnsiToUtf8(ansi); }
-std::vector<std::string> U(const std::vector<std::string>& ansi)
-{
-    std::vector<std::string> out;
-    for (const auto& s : ansi) out.push_back(U(s));
-    return out;
-}
 
 // A database folder with the given КВС entries and sheet names; object files
 // (empty) for the listed (КВС number, sheet) pairs.
@@ -59,11 +54,11 @@ TEST(Catalogue, EntryAbove32767KeepsUnsignedNumberForFiles)
 
     Catalogue c;
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
-    EXPECT_EQ(U(c.kvsLabels()), std::vector<std::string>{"-25536 - Населённые пункты"});
+    EXPECT_EQ(c.kvsLabels(), std::vector<std::string>{"-25536 - Населённые пункты"});
     EXPECT_EQ(c.kvsNumbers(), std::vector<std::int32_t>{40000});
     ASSERT_EQ(c.sheetsByKvs().size(), 1u);
     EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{1, "N-37-2"}}));
-    EXPECT_EQ(U(c.sheetList()), (std::vector<std::string>{"Все листы", "N-37-2"}));
+    EXPECT_EQ(c.sheetList(), (std::vector<std::string>{"Все листы", "N-37-2"}));
     EXPECT_EQ(c.ObjectFilePath(0, 1), dir.folder() + "r42l40000.1");
 }
 
@@ -73,7 +68,7 @@ TEST(Catalogue, AbsentEntryKeepsItsNameRecord)
     MakeDatabase(dir, {Entry(3, "Первая"), Entry(5, "Пропущенная", false), Entry(9, "Третья")}, {"A"}, {});
     Catalogue c;
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
-    EXPECT_EQ(U(c.kvsLabels()), (std::vector<std::string>{"3 - Первая", "9 - Третья"}));
+    EXPECT_EQ(c.kvsLabels(), (std::vector<std::string>{"3 - Первая", "9 - Третья"}));
     EXPECT_EQ(c.kvsNumbers(), (std::vector<std::int32_t>{3, 9}));
     EXPECT_EQ(c.sheetsByKvs().size(), 2u);
     EXPECT_EQ(c.selectedKvs(), 0);
@@ -88,14 +83,14 @@ TEST(Catalogue, ListsOnlySheetsWithObjectFiles)
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
     EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{0, "N-37-1"}, {2, "N-37-3"}}));
     EXPECT_EQ(c.sheetsByKvs()[1], (std::vector<SheetEntry>{{1, "N-37-2"}}));
-    EXPECT_EQ(U(c.sheetList()), (std::vector<std::string>{"Все листы", "N-37-1", "N-37-3"}));
+    EXPECT_EQ(c.sheetList(), (std::vector<std::string>{"Все листы", "N-37-1", "N-37-3"}));
     // List position 2 is sheet index 2; position 0 is every sheet of the entry.
     EXPECT_EQ(c.SheetsForRun(0, 2), (std::vector<SheetEntry>{{2, "N-37-3"}}));
     EXPECT_EQ(c.SheetsForRun(0, 0).size(), 2u);
     EXPECT_TRUE(c.SheetsForRun(0, 3).empty());
 
     c.SelectKvs(1);
-    EXPECT_EQ(U(c.sheetList()), (std::vector<std::string>{"Все листы", "N-37-2"}));
+    EXPECT_EQ(c.sheetList(), (std::vector<std::string>{"Все листы", "N-37-2"}));
     // Reading the sheets again starts over with the first entry.
     EXPECT_TRUE(c.LoadSheets(dir.folder()));
     EXPECT_EQ(c.selectedKvs(), 0);
@@ -109,7 +104,7 @@ TEST(Catalogue, EntryWithoutObjectFilesShowsNoSheets)
     Catalogue c;
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
     c.SelectKvs(1);
-    EXPECT_EQ(U(c.sheetList()), std::vector<std::string>{"Нет листов"});
+    EXPECT_EQ(c.sheetList(), std::vector<std::string>{"Нет листов"});
     EXPECT_TRUE(c.SheetsForRun(1, 0).empty());
 }
 
@@ -120,7 +115,7 @@ TEST(Catalogue, SheetCountFileWithoutNumberListsNoSheet)
     dir.write("r1list.ind", "");
     Catalogue c;
     EXPECT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
-    EXPECT_EQ(U(c.sheetList()), std::vector<std::string>{"Нет листов"});
+    EXPECT_EQ(c.sheetList(), std::vector<std::string>{"Нет листов"});
     EXPECT_FALSE(c.LoadSheets(dir.folder()));
 }
 
@@ -132,7 +127,7 @@ TEST(Catalogue, NoPresentEntryLeavesEmptyListAndNoSheets)
     EXPECT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
     EXPECT_TRUE(c.kvsLabels().empty());
     EXPECT_EQ(c.selectedKvs(), -1);
-    EXPECT_EQ(U(c.sheetList()), std::vector<std::string>{"Нет листов"});
+    EXPECT_EQ(c.sheetList(), std::vector<std::string>{"Нет листов"});
 }
 
 TEST(Catalogue, FolderWithoutMarkerIsNoDatabase)
@@ -140,8 +135,8 @@ TEST(Catalogue, FolderWithoutMarkerIsNoDatabase)
     zent_test::TempDir dir;
     Catalogue c;
     EXPECT_EQ(c.Open(dir.path().string()), Catalogue::Status::NotDatabase);
-    EXPECT_EQ(U(c.errorText()), "Выбранная БД не является БД ЗЕНТ 6");
-    EXPECT_EQ(U(CatalogueErrorCaption()), "Ошибка!");
+    EXPECT_EQ(c.errorText(), "Выбранная БД не является БД ЗЕНТ 6");
+    EXPECT_EQ(CatalogueErrorCaption(), "Ошибка!");
     EXPECT_TRUE(c.kvsLabels().empty());
     EXPECT_TRUE(c.sheetList().empty());
 }
@@ -155,7 +150,7 @@ TEST(Catalogue, MissingCatalogueFileNamesAllThreePaths)
     // The folder as chosen, without its separator: one is added.
     EXPECT_EQ(c.Open(dir.path().string()), Catalogue::Status::KvsFilesMissing);
     const std::string f = dir.folder();
-    EXPECT_EQ(U(c.errorText()), "Отсутствуют КВС!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f +
+    EXPECT_EQ(c.errorText(), "Отсутствуют КВС!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f +
                                     "r42ind.ind\n" + f + "r42ind.dat\n" + f + "r42dat.dat\n");
     EXPECT_TRUE(c.kvsLabels().empty());
     EXPECT_TRUE(c.sheetList().empty());
@@ -169,7 +164,7 @@ TEST(Catalogue, MissingSheetFileKeepsKvsListAndNamesBothPaths)
     Catalogue c;
     EXPECT_EQ(c.Open(dir.folder()), Catalogue::Status::SheetFilesMissing);
     const std::string f = dir.folder();
-    EXPECT_EQ(U(c.errorText()), "Отсутствуют листы!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f +
+    EXPECT_EQ(c.errorText(), "Отсутствуют листы!\r\nОдин или несколько следующих файлов не существуют:\n\n" + f +
                                     "r1list.ind\n" + f + "r1list.dat");
     EXPECT_EQ(c.kvsLabels().size(), 1u);
     EXPECT_TRUE(c.sheetList().empty());
@@ -219,6 +214,48 @@ TEST(Catalogue, PathHelpers)
     EXPECT_EQ(WithSeparator("/db/"), "/db/");
     EXPECT_EQ(WithSeparator("C:\\db\\"), "C:\\db\\");
     EXPECT_EQ(ObjectFileName(12, 3), "r42l12.3");
-    EXPECT_EQ(U(KvsLabel(32767, platform::Utf8ToOem("Лес"))), "32767 - Лес");
-    EXPECT_EQ(U(KvsLabel(32768, "")), "-32768 - ");
+    EXPECT_EQ(KvsLabel(32767, platform::Utf8ToOem("Лес")), "32767 - Лес");
+    EXPECT_EQ(KvsLabel(32768, ""), "-32768 - ");
+}
+
+// A database copied from a FAT disk: every name in capitals, or mixed.
+TEST(Catalogue, FindsEveryFileWhateverTheCaseOfItsName)
+{
+    zent_test::TempDir dir;
+    MakeDatabase(dir, {Entry(12, "Реки"), Entry(40000, "Высоты")}, {"N-37-1", "N-37-2", "N-37-3"}, {});
+    for (const char* name : {"ZENTBASE", "r42ind.ind", "r42ind.dat", "r42dat.dat", "r1list.ind", "r1list.dat"}) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::filesystem::rename(dir.file(name), dir.file(name == std::string("r1list.dat") ? "R1List.Dat" : upper));
+    }
+    dir.write("R42L12.2", "");
+    dir.write("r42L12.0", "");
+    dir.write("R42L40000.1", "");
+    // Not the names the old system writes: a leading zero, a folder.
+    dir.write("R42L012.1", "");
+    std::filesystem::create_directory(dir.file("r42l40000.2"));
+
+    EXPECT_TRUE(IsDatabaseFolder(dir.folder()));
+    Catalogue c;
+    ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded) << c.errorText();
+    EXPECT_EQ(c.kvsLabels(), (std::vector<std::string>{"12 - Реки", "-25536 - Высоты"}));
+    EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{0, "N-37-1"}, {2, "N-37-3"}}));
+    EXPECT_EQ(c.sheetsByKvs()[1], (std::vector<SheetEntry>{{1, "N-37-2"}}));
+    EXPECT_EQ(c.ObjectFilePath(0, 2), dir.folder() + "R42L12.2");
+    EXPECT_EQ(c.ObjectFilePath(0, 0), dir.folder() + "r42L12.0");
+    EXPECT_EQ(ExistingObjectFilePath(dir.folder(), 40000, 1), dir.folder() + "R42L40000.1");
+}
+
+// Two entries of one number share its files; a sheet beyond the records the
+// list holds is not listed even when its object file exists.
+TEST(Catalogue, SheetsComeFromTheFilesOfTheFolderInSheetOrder)
+{
+    zent_test::TempDir dir;
+    MakeDatabase(dir, {Entry(5, "A"), Entry(6, "B"), Entry(5, "C")}, {"s0", "s1", "s2", "s3"},
+                 {{5, 3}, {5, 1}, {6, 0}, {5, 4}, {7, 0}});
+    Catalogue c;
+    ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
+    EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{1, "s1"}, {3, "s3"}}));
+    EXPECT_EQ(c.sheetsByKvs()[1], (std::vector<SheetEntry>{{0, "s0"}}));
+    EXPECT_EQ(c.sheetsByKvs()[2], c.sheetsByKvs()[0]);
 }

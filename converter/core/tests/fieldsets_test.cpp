@@ -7,7 +7,6 @@
 #include "temp_dir.h"
 
 using namespace zent6;
-using platform::Utf8ToAnsi;
 
 namespace {
 
@@ -61,7 +60,7 @@ TEST(FieldSets, DefaultSetHasTheNineFieldsInOrder)
     ASSERT_EQ(set.GetSize(), 9);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(set[i].name, rows[i].name);
-        EXPECT_EQ(set[i].caption, Utf8ToAnsi(rows[i].caption)) << rows[i].name;
+        EXPECT_EQ(set[i].caption, rows[i].caption) << rows[i].name;
         EXPECT_EQ(set[i].type, rows[i].type) << rows[i].name;
         EXPECT_EQ(set[i].content, rows[i].content) << rows[i].name;
         EXPECT_EQ(set[i].constant, COutField().constant);
@@ -105,8 +104,8 @@ TEST(FieldSets, NewPointShapefileInOverwriteModeOffersTheDefaultsAndAcceptingCon
     points.EndEdit(1);
     EXPECT_TRUE(points.confirmed);
     EXPECT_EQ(points.chosen().GetSize(), 8);
-    EXPECT_EQ(points.DialogTitle(), Utf8ToAnsi("Набор полей для точек"));
-    EXPECT_EQ(FieldSet(ShapeKind::Lines).DialogTitle(), Utf8ToAnsi("Набор полей для линий"));
+    EXPECT_EQ(points.DialogTitle(), "Набор полей для точек");
+    EXPECT_EQ(FieldSet(ShapeKind::Lines).DialogTitle(), "Набор полей для линий");
 }
 
 TEST(FieldSets, CancellingTheDialogRestoresTheChosenSetAndKeepsTheConfirmation)
@@ -195,8 +194,8 @@ TEST(FieldSets, TheCheckBeforeARunWantsConfirmedSetsForTheChosenTargets)
     CODBCTable table;
     FieldSet points(ShapeKind::Points), lines(ShapeKind::Lines);
     const std::string p = dir.folder() + "p.shp", l = dir.folder() + "l.shp";
-    const std::string pointMsg = Utf8ToAnsi("Не были выбраны поля точечного Shape");
-    const std::string lineMsg = Utf8ToAnsi("Не были выбраны поля линейного Shape");
+    const std::string pointMsg = "Не были выбраны поля точечного Shape";
+    const std::string lineMsg = "Не были выбраны поля линейного Shape";
 
     EXPECT_EQ(CheckFieldSets(points, p, lines, ""), pointMsg);
     points.Prepare(dir.folder(), "p", 1, table);
@@ -216,7 +215,7 @@ TEST(FieldSets, TheCheckBeforeARunWantsConfirmedSetsForTheChosenTargets)
     points.confirmed = true;
     points.chosen().RemoveAll();
     EXPECT_EQ(CheckFieldSets(points, p, lines, l), pointMsg);
-    EXPECT_EQ(FieldCheckCaption(), Utf8ToAnsi("Ошибка!"));
+    EXPECT_EQ(FieldCheckCaption(), "Ошибка!");
 }
 
 TEST(FieldSets, RowFillingByContentCode)

@@ -11,8 +11,6 @@ using namespace zent6;
 
 namespace {
 
-std::string U(const std::string& ansi) { return platform::AnsiToUtf8(ansi); }
-
 ObjectRecord Record(int n, const char* codeUtf8 = "", const char* textUtf8 = "")
 {
     ObjectRecord r;
@@ -76,7 +74,7 @@ TEST(ObjectFile, RecordLayoutAndDerivedValues)
     EXPECT_EQ(r.value, 123.25);
     EXPECT_EQ(RawCode(r), "A:1;B:2");
     EXPECT_EQ(CodeText(r), "1 2 ");
-    EXPECT_EQ(U(ObjectText(r)), "Река");
+    EXPECT_EQ(ObjectText(r), "Река");
     EXPECT_EQ(ScaleType(r), 3);
     EXPECT_EQ(SemanticType(r), 5);
     EXPECT_EQ(GraphicType(r), 12);
@@ -102,7 +100,7 @@ TEST(ObjectFile, RealCodeDropsKeys)
     };
     for (auto [code, text] : cases) EXPECT_EQ(RealCode(code), text) << code;
     ObjectRecord r = Record(0, "ГР:Лес");
-    EXPECT_EQ(U(CodeText(r)), "Лес ");
+    EXPECT_EQ(CodeText(r), "Лес ");
     std::memset(r.code, 'x', kCodeSize);  // no zero byte: the whole field
     EXPECT_EQ(RawCode(r), std::string(kCodeSize, 'x'));
 }
@@ -172,7 +170,7 @@ TEST(ObjectFile, DamagedFilesEndWhereTheDamageIs)
         EXPECT_EQ(got.warnings[0].offset, offset) << c.what;
         EXPECT_EQ(got.warnings[0].vertexCount, c.count) << c.what;
         EXPECT_EQ(got.warnings[0].path, dir.file("r42l7.2"));
-        EXPECT_NE(U(got.warnings[0].Text()).find(dir.file("r42l7.2")), std::string::npos);
+        EXPECT_NE(got.warnings[0].Text().find(dir.file("r42l7.2")), std::string::npos);
         EXPECT_NE(got.warnings[0].Text().find(std::to_string(offset)), std::string::npos);
     }
 }

@@ -76,7 +76,7 @@ TEST(Palette, OwnDefaultPaletteIsValid)
 
 TEST(Palette, MessageTexts)
 {
-    EXPECT_EQ(platform::AnsiToUtf8(NotPaletteText()), "Выбранный вами в качестве палитры файл не является файлом палитры");
-    EXPECT_EQ(platform::AnsiToUtf8(PaletteOpenErrorText()), "Ошибка при открытии файла палитры");
-    EXPECT_EQ(platform::AnsiToUtf8(PaletteErrorCaption()), "Ошибка");
+    EXPECT_EQ(NotPaletteText(), "Выбранный вами в качестве палитры файл не является файлом палитры");
+    EXPECT_EQ(PaletteOpenErrorText(), "Ошибка при открытии файла палитры");
+    EXPECT_EQ(PaletteErrorCaption(), "Ошибка");
 }

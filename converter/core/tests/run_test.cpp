@@ -17,7 +17,6 @@
 #include "temp_dir.h"
 
 using namespace zent6;
-using platform::Utf8ToAnsi;
 using run_fixture::MakeObject;
 using run_fixture::MakePoint;
 
@@ -44,11 +43,11 @@ public:
 
     void Message(const std::string& text, const std::string& caption, bool stopIcon) override
     {
-        boxes.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(caption), stopIcon, false});
+        boxes.push_back({text, caption, stopIcon, false});
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override
     {
-        boxes.push_back({platform::AnsiToUtf8(text), platform::AnsiToUtf8(caption), false, true});
+        boxes.push_back({text, caption, false, true});
         bool a = !answers.empty() && answers.front();
         if (!answers.empty()) answers.pop_front();
         return a;
@@ -67,7 +66,7 @@ public:
     }
     platform::ManualResetEvent& CancelEvent() override { return cancel; }
     void EnableControls(bool enable) override { enables.push_back(enable); }
-    void Warning(const std::string& text) override { warnings.push_back(platform::AnsiToUtf8(text)); }
+    void Warning(const std::string& text) override { warnings.push_back(text); }
 };
 
 // Watches the calls to the shape component.
@@ -802,10 +801,12 @@ TEST(ConversionRun, AStopWhileTheExistingShapesAreReadIsAStop)
     f.in.mode = 0;
     f.ChooseFields();
     struct StopWhileReading : TestUi {
+        bool reading = false;
+        void ProgressText(const std::string& text) override { reading = text == "Точки: чтение p.shp"; }
         void ProgressPos(int pos) override
         {
             TestUi::ProgressPos(pos);
-            if (shows == 0 && pos > 0) cancel.Set();  // no object file opened yet: the reading
+            if (reading && pos > 0) cancel.Set();
         }
     } ui;
     WatchedRun run;

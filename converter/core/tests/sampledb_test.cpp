@@ -38,7 +38,7 @@ TEST(SampleDatabase, ReadsBackExactly)
     for (std::size_t i = 0; i < present.size(); ++i) {
         const SampleKvs& e = entries[present[i]];
         EXPECT_EQ(c.kvsNumbers()[i], e.number);
-        EXPECT_EQ(platform::AnsiToUtf8(c.kvsLabels()[i]),
+        EXPECT_EQ(c.kvsLabels()[i],
                   std::to_string(static_cast<std::int16_t>(e.number)) + " - " + e.name);
         std::vector<SheetEntry> sheets;
         for (int s = 0; s < options.sheets; ++s)

@@ -33,7 +33,6 @@ std::set<std::string> Entries(const std::string& folder)
     return names;
 }
 
-std::string Utf8(const std::string& ansi) { return platform::AnsiToUtf8(ansi); }
 
 // The four new files of a run, each holding `text` + its extension.
 void WriteNew(const zent_test::TempDir& dir, const TargetCommit& t, const std::string& text)
@@ -57,8 +56,8 @@ TEST(TargetCommit, OneWriterPerTargetAndTheRefusalNamesTheFile)
     {
         TargetCommit second(dir.folder(), "roads");
         EXPECT_FALSE(second.Lock(error));
-        EXPECT_NE(Utf8(error).find(dir.folder() + "roads.shp"), std::string::npos) << Utf8(error);
-        EXPECT_NE(Utf8(error).find("другой запуск конвертации"), std::string::npos) << Utf8(error);
+        EXPECT_NE(error.find(dir.folder() + "roads.shp"), std::string::npos) << error;
+        EXPECT_NE(error.find("другой запуск конвертации"), std::string::npos) << error;
         TargetCommit other(dir.folder(), "rivers");  // another target is free
         EXPECT_TRUE(other.Lock(error)) << error;
     }
@@ -82,7 +81,7 @@ TEST(TargetCommit, CommitReplacesEveryFileAndLeavesNothingBehind)
         WriteNew(dir, t, "new");
         // Nothing of the target changes before the commit.
         for (const std::string& ext : TargetCommit::Extensions()) EXPECT_EQ(dir.read("roads" + ext), "old" + ext);
-        ASSERT_TRUE(t.Commit(error)) << Utf8(error);
+        ASSERT_TRUE(t.Commit(error)) << error;
     }
     for (const std::string& ext : TargetCommit::Extensions()) EXPECT_EQ(dir.read("roads" + ext), "new" + ext);
     struct stat st {};
@@ -124,9 +123,9 @@ TEST(TargetCommit, ALinkedTargetIsWrittenThrough)
     TargetCommit t(dir.folder() + "work", "roads");
     std::string error;
     ASSERT_TRUE(t.Lock(error));
-    ASSERT_TRUE(t.CheckReplaceable(error)) << Utf8(error);
+    ASSERT_TRUE(t.CheckReplaceable(error)) << error;
     for (const std::string& ext : TargetCommit::Extensions()) dir.write("work/" + t.TempName() + ext, "new" + ext);
-    ASSERT_TRUE(t.Commit(error)) << Utf8(error);
+    ASSERT_TRUE(t.Commit(error)) << error;
     for (const std::string& ext : TargetCommit::Extensions()) {
         EXPECT_TRUE(fs::is_symlink(dir.folder() + "work/roads" + ext)) << ext;
         EXPECT_EQ(dir.read("real/data" + ext), "new" + ext);
@@ -168,8 +167,8 @@ TEST(TargetCommit, WhatCannotBeReplacedIsRefusedBeforehand)
         std::string error;
         ASSERT_TRUE(t.Lock(error));
         EXPECT_FALSE(t.CheckReplaceable(error));
-        EXPECT_NE(Utf8(error).find(c.expected), std::string::npos) << Utf8(error);
-        EXPECT_NE(Utf8(error).find(dir.folder() + "roads."), std::string::npos) << Utf8(error);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find(dir.folder() + "roads."), std::string::npos) << error;
     }
 }
 
@@ -186,7 +185,7 @@ TEST(TargetCommit, AFailedSwitchPutsTheOldFilesBack)
     WriteNew(dir, t, "new");
     fs::create_directories(dir.folder() + "roads.shp/x");  // the last rename (".shp") cannot succeed
     EXPECT_FALSE(t.Commit(error));
-    EXPECT_NE(Utf8(error).find("roads.shp"), std::string::npos) << Utf8(error);
+    EXPECT_NE(error.find("roads.shp"), std::string::npos) << error;
     for (const char* ext : {".cpg", ".dbf", ".shx"}) EXPECT_EQ(dir.read(std::string("roads") + ext), std::string("old") + ext);
     std::set<std::string> expected = TargetFiles("roads");
     expected.insert(".roads.zent6-lock");

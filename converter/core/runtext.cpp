@@ -1,0 +1,74 @@
+// The texts a person reads about a run: the progress bar's line while it
+// converts, the summary it leaves, the message about damaged data.
+#include "converter/core/run.h"
+
+#include "platform/folders.h"
+
+#include <algorithm>
+
+namespace zent6 {
+
+namespace {
+
+const char* PassName(ShapeKind kind) { return kind == ShapeKind::Lines ? "Линии" : "Точки"; }
+
+std::string FileName(const std::string& path) { return path.substr(platform::FileNameStart(path)); }
+
+// "1 линия", "3 линии", "214 линий" (and the same for points).
+std::string Count(std::int64_t n, const char* one, const char* few, const char* many)
+{
+    const std::int64_t tens = n % 100, ones = n % 10;
+    const char* word = (tens >= 11 && tens <= 14) ? many : ones == 1 ? one : (ones >= 2 && ones <= 4) ? few : many;
+    return std::to_string(n) + " " + word;
+}
+
+} // namespace
+
+std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& file)
+{
+    return std::string(PassName(kind)) + ": лист " + std::to_string(number) + " из " + std::to_string(count) +
+           " — " + FileName(file);
+}
+
+std::string ReadingProgressText(ShapeKind kind, const std::string& shpPath)
+{
+    return std::string(PassName(kind)) + ": чтение " + FileName(shpPath);
+}
+
+std::string RunEndText(const RunSummary& s)
+{
+    const char* head = nullptr;
+    switch (s.end) {
+    case RunSummary::End::Done: head = "Готово"; break;
+    case RunSummary::End::Stopped: head = "Остановлено"; break;
+    case RunSummary::End::Failed: head = "Завершено с ошибками"; break;
+    default: return std::string();
+    }
+    std::string text = std::string(head) + ":";
+    const char* sep = " ";
+    if (s.lines.ran) {
+        text += sep + Count(s.lines.shapesAdded, "линия", "линии", "линий");
+        sep = ", ";
+    }
+    if (s.points.ran) {
+        text += sep + Count(s.points.shapesAdded, "точка", "точки", "точек");
+        sep = ", ";
+    }
+    if (s.warnings > 0) text += std::string(sep) + "предупреждений: " + std::to_string(s.warnings);
+    return text;
+}
+
+std::string RunWarningsText(const RunSummary& s)
+{
+    if (s.warnings <= 0) return std::string();
+    std::string text = "При чтении БД обнаружены повреждённые данные (предупреждений: " +
+                       std::to_string(s.warnings) + "). Объекты до места повреждения преобразованы.\n";
+    // The first lines only: a box is no log.
+    const std::size_t shown = std::min<std::size_t>(s.warningTexts.size(), 10);
+    for (std::size_t i = 0; i < shown; ++i) text += "\n" + s.warningTexts[i];
+    const int more = s.warnings - static_cast<int>(shown);
+    if (more > 0) text += "\n… и ещё " + std::to_string(more);
+    return text;
+}
+
+} // namespace zent6
