@@ -5,6 +5,7 @@
 #include "components/vexor/KVStoSHP.h"
 #include "converter/core/palette.h"
 #include "converter/ui/Pictures.h"
+#include "converter/ui/preview.h"
 #include "platform/chooser.h"
 #include "platform/msgbox.h"
 #include "platform/uithread.h"
@@ -131,6 +132,8 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     onClick(IDC_MODE_ADD, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_MODE_OVERWRITE, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_EXECUTE, &CZent6ToShapeDlg::OnExecute);
+    previewButton = AttachPreviewButton(this, sheetList, executeButton);
+    connect(previewButton, &QPushButton::clicked, this, [this] { OnPreview(); });
     // Only a choice of the user counts as a selection change, not the
     // filling of the list.
     connect(kvsList, &QComboBox::activated, this, [this] { OnCVSSelect(); });
@@ -208,6 +211,8 @@ bool CZent6ToShapeDlg::OnInitDialog()
 
 void CZent6ToShapeDlg::FillWindowMenu(QMenu& menu)
 {
+    QAction* preview = menu.addAction(QStringLiteral("Просмотр"));
+    connect(preview, &QAction::triggered, this, [this] { OnPreview(); });
     menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
     about->setData(IDM_ABOUTBOX);
@@ -464,6 +469,36 @@ void CZent6ToShapeDlg::OnExecute()
         return;
     }
     if (ValidateAll() == 1) Execute();
+}
+
+void CZent6ToShapeDlg::OnPreview()
+{
+    // The same checks as before a run, as far as the objects are concerned.
+    const QString db = dbPath->text();
+    if (db.isEmpty()) {
+        ShowError(QStringLiteral("Не выбрана БД ЗЕНТ 6"), kErrorCaption);
+        return;
+    }
+    if (!IsDatabaseFolder(Native(db))) {
+        ShowError(QStringLiteral("Выбранная БД не является БД ЗЕНТ 6"), kErrorCaption);
+        return;
+    }
+    if (kvsList->count() == 0) {
+        ShowError(QStringLiteral("Отсутствуют КВС"), kErrorCaption);
+        return;
+    }
+    if (sheetList->count() <= 1) {
+        ShowError(QStringLiteral("Отсутствуют листы"), kErrorCaption);
+        return;
+    }
+    const int k = kvsList->currentIndex();
+    PreviewRequest request;
+    request.title = kvsList->currentText() + QStringLiteral(" — ") + sheetList->currentText();
+    for (const SheetEntry& sheet : catalogue.SheetsForRun(k, sheetList->currentIndex()))
+        request.files.push_back(catalogue.ObjectFilePath(k, sheet.index));
+    request.palettePath = Native(palettePath->text());
+    auto* window = new CPreviewWindow(request, this);
+    window->show();
 }
 
 void CZent6ToShapeDlg::OnClose()

@@ -65,6 +65,9 @@ public:
     void OnDeleteStringFileLine();
     void OnRadioAddSelect();
     void OnExecute();
+    // «Просмотр»: a window that shows the objects of the chosen КВС entry
+    // and sheet (or all sheets) in the palette's colours.
+    void OnPreview();
     void OnClose();
     void OnSysCommand(unsigned id, qintptr lParam = 0);
     QIcon OnQueryDragIcon() const { return icon; }
@@ -136,6 +139,7 @@ private:
     QComboBox* encodingList = nullptr;    // 1025
     QProgressBar* progress = nullptr;     // 1022
     QPushButton* executeButton = nullptr; // 1021
+    QPushButton* previewButton = nullptr; // «Просмотр», not in the template
 
     std::string pointFolder, pointName, lineFolder, lineName;
 
