@@ -2,7 +2,6 @@
 
 #include "converter/core/objectfile.h"
 #include "converter/core/palette.h"
-#include "platform/codepage.h"
 
 #include <QColor>
 #include <QFile>
@@ -27,8 +26,8 @@ constexpr int kObjectsPerStep = 4096;
 
 QString FromNative(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
-// The reader's warnings are texts of the core (cp1251).
-QString WarningLine(const ReadWarning& w) { return platform::FromAnsi(w.Text()); }
+// The reader's warnings are UTF-8 texts of the core.
+QString WarningLine(const ReadWarning& w) { return QString::fromStdString(w.Text()); }
 
 void AddWarning(PreviewData& d, int& extra, const QString& line)
 {
