@@ -28,6 +28,7 @@
 // result is the exit code. ZentHelpApp is a QObject living beside the
 // QApplication (construct it after the QApplication, destroy it before).
 #include "HelpApp/ContextHelp.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -196,6 +197,7 @@ template <class App, class... Args>
 int ZentRunApplication(int& argc, char** argv, Args&&... args)
 {
     QApplication qapp(argc, argv);
+    platform::InstallQtTranslations();
     App app(std::forward<Args>(args)...);
     return app.Run();
 }

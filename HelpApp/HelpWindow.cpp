@@ -67,15 +67,52 @@ ZENTHelpWindow::~ZENTHelpWindow()
 
 ZENTHelpWindow* ZENTHelpWindow::Existing() { return g_window.data(); }
 
+namespace {
+
+// Moves the help window to a new owner (or none) as a window of its own,
+// keeping its place, size and visibility.
+void MoveHelpWindow(ZENTHelpWindow* w, QWidget* owner)
+{
+    const bool visible = w->isVisible();
+    const QRect geometry = w->geometry();
+    w->setParent(owner, Qt::Window);
+    w->setGeometry(geometry);
+    if (visible) w->show();
+}
+
+// Lives inside a window the help window is lent to (a modal dialog) and is
+// destroyed before the help window would be: it hands the help window back
+// to the application's main window, or lets it stand alone, so that the one
+// viewer outlives every dialog it was opened from.
+class HelpWindowLoan : public QObject {
+public:
+    explicit HelpWindowLoan(QWidget* owner) : QObject(owner), owner_(owner) {}
+    ~HelpWindowLoan() override
+    {
+        ZENTHelpWindow* w = g_window.data();
+        if (!w || w->parentWidget() != owner_) return;
+        QWidget* main = ZentHelpApp::Instance() ? ZentHelpApp::Instance()->MainWindow() : nullptr;
+        if (main == owner_) main = nullptr;
+        MoveHelpWindow(w, main);
+    }
+
+private:
+    QWidget* owner_;
+};
+
+} // namespace
+
 ZENTHelpWindow* ZENTHelpWindow::Obtain(QWidget* owner)
 {
     ZENTHelpWindow* w = g_window.data();
+    if (w && w->parentWidget() == owner) return w;
+    // A modal dialog blocks every window that is not its own; the help
+    // window goes under the window that is modal now. The loan is made
+    // first, so that the dialog destroys it before the help window.
+    QWidget* main = ZentHelpApp::Instance() ? ZentHelpApp::Instance()->MainWindow() : nullptr;
+    if (owner && owner != main) new HelpWindowLoan(owner);
     if (!w) return new ZENTHelpWindow(owner);
-    if (w->parentWidget() != owner) {
-        // A modal dialog blocks every window that is not its own; move the
-        // help window under the window that is modal now.
-        w->setParent(owner, Qt::Window);
-    }
+    MoveHelpWindow(w, owner);
     return w;
 }
 

@@ -8,6 +8,22 @@ namespace {
 std::mutex g_hookMutex;
 ScriptedChoosers* g_hook = nullptr;
 
+} // namespace
+
+void SetUpSaveDialog(QFileDialog& dialog, bool confirmOverwrite, const QString& acceptLabel)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!confirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!acceptLabel.isEmpty()) {
+        // Qt's own dialog, so that the button says what it does.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    }
+}
+
+namespace {
+
 QString Ask(const ChooserCall& call, QWidget* parent, bool confirmOverwrite)
 {
     ScriptedChoosers* hook;
@@ -22,11 +38,13 @@ QString Ask(const ChooserCall& call, QWidget* parent, bool confirmOverwrite)
         case ChooserKind::OpenFile:
             result = QFileDialog::getOpenFileName(parent, call.caption, call.start, call.filter);
             break;
-        case ChooserKind::SaveFile:
-            result = QFileDialog::getSaveFileName(parent, call.caption, call.start, call.filter, nullptr,
-                                                  confirmOverwrite ? QFileDialog::Options()
-                                                                   : QFileDialog::DontConfirmOverwrite);
+        case ChooserKind::SaveFile: {
+            QFileDialog dialog(parent, call.caption, call.start, call.filter);
+            SetUpSaveDialog(dialog, confirmOverwrite, call.acceptLabel);
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                result = dialog.selectedFiles().constFirst();
             break;
+        }
         case ChooserKind::Folder:
             result = QFileDialog::getExistingDirectory(parent, call.caption, call.start);
             break;
@@ -42,9 +60,9 @@ QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& s
 }
 
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
-                       bool confirmOverwrite)
+                       bool confirmOverwrite, const QString& acceptLabel)
 {
-    return Ask({ChooserKind::SaveFile, caption, start, filter}, parent, confirmOverwrite);
+    return Ask({ChooserKind::SaveFile, caption, start, filter, acceptLabel}, parent, confirmOverwrite);
 }
 
 QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace platform {
@@ -17,12 +18,17 @@ struct ChooserCall {
     QString caption;
     QString start;    // starting folder or file
     QString filter;   // Qt filter text, e.g. "Palettes (*.pal)"
+    QString acceptLabel = {};  // SaveFile: the accepting button's text, when not the usual one
 };
 
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
 // confirmOverwrite: ask before an existing file is chosen (as Save dialogs do).
+// acceptLabel: the text of the accepting button instead of "Сохранить" (a
+// target that may exist or be new is "Выбрать"-ed, not saved).
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
-                       bool confirmOverwrite = false);
+                       bool confirmOverwrite = false, const QString& acceptLabel = QString());
+// The file dialog ChooseSaveFile shows, set up but not run.
+void SetUpSaveDialog(QFileDialog& dialog, bool confirmOverwrite, const QString& acceptLabel);
 QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start);
 
 // While alive, every chooser is recorded and answered from the script; an

@@ -63,7 +63,8 @@ int ShowQt(const QString& text, const QString& caption, unsigned type, QWidget* 
     name(QMessageBox::Abort, "Прервать");
     name(QMessageBox::Retry, "Повтор");
     name(QMessageBox::Ignore, "Пропустить");
-    box.setDefaultButton(buttons.front().b);
+    const std::size_t def = (type & MB_DEFMASK) >> 8;
+    box.setDefaultButton(buttons[def < buttons.size() ? def : 0].b);
     int r = box.exec();
     for (const B& b : buttons)
         if (r == b.b) return b.id;

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include "platform/msgbox.h"
+
 
 namespace {
 
@@ -141,6 +143,14 @@ void CFieldsDlg::Build()
     connect(ok, &QPushButton::clicked, this, [this] { Accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
     top->addWidget(buttons);
+
+    // However small the dialog is made, the edit fields keep room for a
+    // name and a caption, and the lists for a few lines.
+    const int chars = fontMetrics().averageCharWidth();
+    for (QLineEdit* edit : {nameEdit_, captionEdit_, constEdit_}) edit->setMinimumWidth(16 * chars);
+    const int lines = fontMetrics().height();
+    for (QListWidget* list : {chosenList_, sourceLists_[0], sourceLists_[1]})
+        if (list) list->setMinimumSize(14 * chars, 5 * lines);
 }
 
 void CFieldsDlg::SetTitle(const QString& title, int flag)
@@ -160,6 +170,12 @@ void CFieldsDlg::Accept()
     // A name still being typed counts.
     const int row = chosenList_->currentRow();
     if (row >= 0 && nameEdit_->text() != QString::fromStdString(edited_[row].name) && !RenameCurrent(nameEdit_->text())) return;
+    // A table needs at least one field.
+    if (edited_.IsEmpty()) {
+        platform::MessageBox(QString::fromUtf8("Не выбрано ни одного поля.\nДобавьте поля в список «Выбранные поля»."),
+                             QString::fromUtf8("Ошибка!"), platform::MB_OK | platform::MB_ICONSTOP, this);
+        return;
+    }
     if (chosen_) chosen_->Copy(edited_);
     done(1);
 }

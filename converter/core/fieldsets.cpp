@@ -71,7 +71,9 @@ void FieldSet::Rebuild(const std::string& folder, const std::string& name, std::
     chosen_.RemoveAll();
     OnNewFields(defaults());
     existing().SetFromTable(table, 0);
-    if (mode == 1) chosen_.Copy(defaults());
+    // Overwriting, or adding to a table that does not exist yet: the default
+    // fields; adding to an existing table: its own.
+    if (mode == 1 || !table.IsOpen()) chosen_.Copy(defaults());
     else chosen_.SetFromTable(table, 0);
     table.Close();
 }

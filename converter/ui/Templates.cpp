@@ -61,16 +61,23 @@ const DialogTemplate kAboutDialog{
 
 // 0x10 follows the right edge, 0x20 the bottom edge, 0x30 both; 0x20001
 // stretches to the right; 0x20021 stretches to the right and follows the
-// bottom.
+// bottom. The palette column shares the width gained with the two lists on
+// its left: they take half of it, the palette field moves by half and
+// stretches by the other half, its label and button move by half.
 const ResizeEntry kResizeEntries[] = {
     {IDC_POINT_PATH, 0x20021},    {IDC_POINT_SELECT, 0x30},  {IDC_LINE_PATH, 0x20021},
     {IDC_LINE_SELECT, 0x30},      {IDC_CHANGE_FIELDS, 0x30}, {IDC_POINT_LABEL, 0x20},
     {IDC_LINE_LABEL, 0x20},       {IDC_MODE_FRAME, 0x20},    {IDC_MODE_ADD, 0x20},
     {IDC_MODE_OVERWRITE, 0x20},   {IDC_POINT_CLEAR, 0x30},   {IDC_LINE_CLEAR, 0x30},
     {IDC_ENCODING_LABEL, 0x20},   {IDC_ENCODING, 0x20},      {IDC_DB_SELECT, 0x10},
-    {IDC_DB_PATH, 0x20001},       {IDC_KVS_LIST, 0x20001},   {IDC_SHEET_LIST, 0x20001},
-    {IDC_DB_FRAME, 0x20001},      {IDC_PALETTE_PATH, 0x10},  {IDC_PALETTE_SELECT, 0x10},
-    {IDC_PALETTE_LABEL, 0x10},    {IDC_EXECUTE, 0x20},       {IDC_CLOSE, 0x30},
+    {IDC_DB_PATH, 0x20001},
+    {IDC_KVS_LIST, 0x20001, {}, {0.5, 0}},
+    {IDC_SHEET_LIST, 0x20001, {}, {0.5, 0}},
+    {IDC_DB_FRAME, 0x20001},
+    {IDC_PALETTE_PATH, 0x20011, {0.5, 0}, {0.5, 0}},
+    {IDC_PALETTE_SELECT, 0x10, {0.5, 0}},
+    {IDC_PALETTE_LABEL, 0x10, {0.5, 0}},
+    {IDC_EXECUTE, 0x20},          {IDC_CLOSE, 0x30},
     {IDC_PROGRESS, 0x20021},
 };
 

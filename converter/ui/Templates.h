@@ -62,6 +62,8 @@ const tessel::DialogTemplate& AboutDialogTemplate();
 struct ResizeEntry {
     int id;
     int flags;
+    CR_Coff move{};  // 0: as the flags say
+    CR_Coff size{};
 };
 std::span<const ResizeEntry> MainDialogResizeEntries();
 

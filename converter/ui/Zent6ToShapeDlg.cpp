@@ -7,7 +7,9 @@
 #include "converter/ui/Pictures.h"
 #include "converter/ui/preview.h"
 #include "platform/chooser.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/profile.h"
 #include "platform/uithread.h"
 #include "tessel/support/Logger.h"
 
@@ -39,6 +41,11 @@ QString FromNative(const std::string& path) { return QFile::decodeName(QByteArra
 
 const char* const kErrorCaption = "Ошибка!";
 
+// The kinds of choosers, each opening in the folder last used for it.
+const char kChooseDatabase[] = "Database";
+const char kChoosePalette[] = "Palette";
+const char kChooseShape[] = "Shape";
+
 // Controls that feed a run: disabled while it runs.
 const int kRunInputControls[] = {
     IDC_DB_SELECT,   IDC_KVS_LIST, IDC_SHEET_LIST,     IDC_PALETTE_SELECT, IDC_POINT_SELECT, IDC_LINE_SELECT,
@@ -68,30 +75,38 @@ public:
                                     &dlg_) == platform::IDYES;
     }
 
-    // Range and positions are posted: the worker does not wait for the bar.
-    // Posted calls keep their order, also with the blocking ones below.
+    // Range, position, visibility and text only change the state the
+    // window's progress timer shows: the worker never waits for the bar, and
+    // a run of 300,000 objects does not repaint the window 300,000 times.
     void ProgressRange(int lower, int upper) override
     {
-        lastPos_ = -1;
-        QPointer<QProgressBar> bar = dlg_.progress;
-        platform::PostToUiThread(bar, [bar, lower, upper] {
-            if (bar) bar->setRange(lower, upper);
-        });
+        std::lock_guard lock(dlg_.progressMutex_);
+        dlg_.progressState_.lower = lower;
+        dlg_.progressState_.upper = upper;
+        dlg_.progressState_.dirty = true;
     }
 
     void ProgressPos(int pos) override
     {
-        if (pos == lastPos_) return;
-        lastPos_ = pos;
-        QPointer<QProgressBar> bar = dlg_.progress;
-        platform::PostToUiThread(bar, [bar, pos] {
-            if (bar) bar->setValue(pos);
-        });
+        std::lock_guard lock(dlg_.progressMutex_);
+        if (dlg_.progressState_.pos == pos) return;
+        dlg_.progressState_.pos = pos;
+        dlg_.progressState_.dirty = true;
     }
 
     void ProgressShow(bool visible) override
     {
-        platform::RunOnUiThreadBlocking([this, visible] { dlg_.progress->setVisible(visible); });
+        std::lock_guard lock(dlg_.progressMutex_);
+        dlg_.progressState_.visible = visible;
+        dlg_.progressState_.dirty = true;
+    }
+
+    void ProgressText(const std::string& text) override
+    {
+        std::lock_guard lock(dlg_.progressMutex_);
+        dlg_.progressState_.text = QString::fromStdString(text);
+        if (dlg_.progressState_.texts.size() < 10000) dlg_.progressState_.texts.push_back(dlg_.progressState_.text);
+        dlg_.progressState_.dirty = true;
     }
 
     bool CanContinue() override { return dlg_.CanContinue(); }
@@ -102,12 +117,12 @@ public:
         platform::RunOnUiThreadBlocking([this, enable] { dlg_.EnableAll(enable); });
     }
 
-    // A file cut short or gone does not stop the run; it goes to the log.
+    // A file cut short or gone does not stop the run; it goes to the log,
+    // and all of them are shown in one message after the run.
     void Warning(const std::string& text) override { GUIC_LOG.Trace(text.c_str()); }
 
 private:
     CZent6ToShapeDlg& dlg_;
-    int lastPos_ = -1;
 };
 
 // ------------------------------------------------------------------ the dialog
@@ -137,6 +152,15 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     // Only a choice of the user counts as a selection change, not the
     // filling of the list.
     connect(kvsList, &QComboBox::activated, this, [this] { OnCVSSelect(); });
+    // The summary of the last run stays until the next change of an input.
+    for (QComboBox* list : {kvsList, sheetList, encodingList})
+        connect(list, &QComboBox::activated, this, [this] { HideRunEnd(); });
+    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath})
+        connect(field, &QLineEdit::textChanged, this, [this] { HideRunEnd(); });
+    for (int id : {IDC_MODE_ADD, IDC_MODE_OVERWRITE})
+        if (auto* b = Control<QAbstractButton>(id)) connect(b, &QAbstractButton::clicked, this, [this] { HideRunEnd(); });
+    progressTimer_.setInterval(kProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { ApplyProgress(); });
     // Button 2 reaches OnClose through OnCancel (the base connects it).
 }
 
@@ -186,7 +210,7 @@ bool CZent6ToShapeDlg::OnInitDialog()
     setWindowIcon(icon);
 
     for (const ResizeEntry& e : MainDialogResizeEntries())
-        AddArea(e.id, e.flags, CR_Coff{}, CR_Coff{});
+        AddArea(e.id, e.flags, e.move, e.size);
     Recalculate();
 
     const QIcon cross = CrossIcon();
@@ -205,7 +229,10 @@ bool CZent6ToShapeDlg::OnInitDialog()
 
     progress->setRange(0, 1000);
     progress->setValue(0);
+    progress->setTextVisible(true);
     progress->hide();
+
+    RestoreInputs();
     return true;
 }
 
@@ -262,8 +289,10 @@ void CZent6ToShapeDlg::ShowError(const QString& text, const char* caption)
 void CZent6ToShapeDlg::OnFolderSelect()
 {
     UpdateData(true);
-    const QString folder = platform::ChooseFolder(this, QStringLiteral("Выбор БД ЗЕНТ 6"), dbPath->text());
+    const QString folder =
+        platform::ChooseFolder(this, QStringLiteral("Выбор БД ЗЕНТ 6"), ChooserStart(kChooseDatabase, dbPath->text()));
     if (folder.isEmpty()) return;
+    RememberChooserFolder(kChooseDatabase, folder + QStringLiteral("/"));
     dbPath->setText(folder);
     UpdateData(true);
 
@@ -334,6 +363,7 @@ void CZent6ToShapeDlg::OnPaletteSelect()
     const QString path = platform::ChooseOpenFile(this, QStringLiteral("Открыть"), start,
                                                   QStringLiteral("Файлы Палитры (*.pal);;Все файлы (*.*)"));
     if (path.isEmpty()) return;
+    RememberChooserFolder(kChoosePalette, path);
     palettePath->setText(path);
     if (!HasPaletteExtension(Native(path)))
         platform::MessageBox(QString::fromStdString(NotPaletteText()), QString::fromStdString(PaletteErrorCaption()),
@@ -347,15 +377,28 @@ void CZent6ToShapeDlg::SetShapeTarget(QLineEdit* field)
     // text without its last four characters, so a name typed without a
     // three-letter extension ("roads", "roads.v2") gets ".shp"; otherwise
     // "roads.v2" would write "road.shp".
-    // No initial name; the chooser opens in the folder of the current target.
-    const QString start = field->text().isEmpty() ? QString() : QFileInfo(field->text()).path();
+    // No initial name; the chooser opens in the folder of the current target,
+    // else (the line target) in the point target's folder, else in the
+    // folder last used for shapefiles. It accepts with «Выбрать»: the file
+    // is chosen, not saved yet.
+    QString start = field->text().isEmpty() ? QString() : QFileInfo(field->text()).path();
+    if (start.isEmpty() && field == linePath && !pointPath->text().isEmpty())
+        start = QFileInfo(pointPath->text()).path();
+    start = ChooserStart(kChooseShape, start);
     QString path = platform::ChooseSaveFile(this, QStringLiteral("Открыть"), start,
-                                            QStringLiteral("Shape файлы (*.shp);;Все файлы (*.*)"), false);
+                                            QStringLiteral("Shape файлы (*.shp);;Все файлы (*.*)"), false,
+                                            QStringLiteral("Выбрать"));
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().size() != 3) path += QStringLiteral(".shp");
+    RememberChooserFolder(kChooseShape, path);
     field->setText(path);
     fieldsButton->setEnabled(true);
+    CheckTargetType(path);
+    UpdateData(false);
+}
 
+void CZent6ToShapeDlg::CheckTargetType(const QString& path)
+{
     const std::string folder = ShapeFolder(Native(path));
     const std::string title = Native(QFileInfo(path).completeBaseName());
     const kvsObjType type = KVStoSHP::GetTypeSHP(folder, title);
@@ -366,14 +409,28 @@ void CZent6ToShapeDlg::SetShapeTarget(QLineEdit* field)
     } else {
         add->setEnabled(true);
     }
-    UpdateData(false);
 }
 
 void CZent6ToShapeDlg::OnShapeSelect() { SetShapeTarget(pointPath); }
 void CZent6ToShapeDlg::OnShapeSelect2() { SetShapeTarget(linePath); }
 
-void CZent6ToShapeDlg::OnDeleteStringFilePoint() { pointPath->clear(); }
-void CZent6ToShapeDlg::OnDeleteStringFileLine() { linePath->clear(); }
+void CZent6ToShapeDlg::OnDeleteStringFilePoint()
+{
+    pointPath->clear();
+    UpdateFieldsButton();
+}
+
+void CZent6ToShapeDlg::OnDeleteStringFileLine()
+{
+    linePath->clear();
+    UpdateFieldsButton();
+}
+
+// With no target there are no fields to change.
+void CZent6ToShapeDlg::UpdateFieldsButton()
+{
+    fieldsButton->setEnabled(!pointPath->text().isEmpty() || !linePath->text().isEmpty());
+}
 void CZent6ToShapeDlg::OnRadioAddSelect() { UpdateData(true); }
 
 namespace {
@@ -468,7 +525,45 @@ void CZent6ToShapeDlg::OnExecute()
         OnCancelButton(this);
         return;
     }
-    if (ValidateAll() == 1) Execute();
+    if (ValidateAll() != 1 || !ConfirmReplacingShapes()) return;
+    SaveInputs();
+    Execute();
+}
+
+namespace {
+// True when the shapefile exists (in any case of its name) and holds shapes:
+// its header gives a file longer than the header alone.
+bool HoldsShapes(const std::string& shpPath)
+{
+    const std::string path = platform::ExistingSpelling(shpPath);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[28];
+    const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    if (!read) return false;
+    const std::uint64_t words = (std::uint64_t{h[24]} << 24) | (h[25] << 16) | (h[26] << 8) | h[27];
+    return words * 2 > 100;
+}
+} // namespace
+
+bool CZent6ToShapeDlg::ConfirmReplacingShapes()
+{
+    // In add mode nothing is replaced without the run's own question (a
+    // shapefile of the other kind).
+    if (tessel::RadioIndex(this, IDC_MODE_ADD) != 1) return true;
+    QStringList replaced;
+    for (QLineEdit* field : {pointPath, linePath}) {
+        if (field->text().isEmpty()) continue;
+        const std::string shp = ShapeFolder(Native(field->text())) + ShapeName(Native(field->text())) + ".shp";
+        if (HoldsShapes(shp)) replaced << FromNative(platform::ExistingSpelling(shp));
+    }
+    if (replaced.isEmpty()) return true;
+    const QString text = QStringLiteral("Объекты этих Shape файлов будут заменены новыми:\n\n") +
+                         replaced.join(QLatin1Char('\n')) + QStringLiteral("\n\nПерезаписать?");
+    return platform::MessageBox(text, QStringLiteral("Внимание!"),
+                                platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
+                                this) == platform::IDYES;
 }
 
 void CZent6ToShapeDlg::OnPreview()
@@ -504,6 +599,7 @@ void CZent6ToShapeDlg::OnPreview()
 void CZent6ToShapeDlg::OnClose()
 {
     if (CanCloseWindow(this)) {
+        SaveInputs();
         Terminate();
         EndDialog(IDCANCEL);
         return;
@@ -542,6 +638,12 @@ void CZent6ToShapeDlg::ProcessExecute()
     platform::RunOnUiThreadBlocking([&] {
         EnableAll(false);
         inputs = TakeRunInputs();
+        HideRunEnd();
+        {
+            std::lock_guard lock(progressMutex_);
+            progressState_ = ProgressState{};
+        }
+        progressTimer_.start();
     });
     // Nothing may leave the worker thread as an exception (it would end the
     // program): the run's files are whole whatever happened, so a report
@@ -562,7 +664,140 @@ void CZent6ToShapeDlg::ProcessExecute()
         ui.EnableControls(true);
         ui.ProgressShow(false);
     }
+    platform::RunOnUiThreadBlocking([&] { ShowRunEnd(lastSummary); });
     --runningJobs_;
+}
+
+void CZent6ToShapeDlg::ApplyProgress()
+{
+    ProgressState s;
+    {
+        std::lock_guard lock(progressMutex_);
+        if (!progressState_.dirty) return;
+        progressState_.dirty = false;
+        s.lower = progressState_.lower;
+        s.upper = progressState_.upper;
+        s.pos = progressState_.pos;
+        s.visible = progressState_.visible;
+        s.text = progressState_.text;
+    }
+    progress->setRange(s.lower, s.upper);
+    progress->setValue(s.pos);
+    progress->setFormat(s.text.isEmpty() ? QStringLiteral("%p%") : s.text + QStringLiteral("  (%p%)"));
+    progress->setVisible(s.visible);
+}
+
+std::vector<QString> CZent6ToShapeDlg::lastRunProgressTexts() const
+{
+    std::lock_guard lock(progressMutex_);
+    return progressState_.texts;
+}
+
+void CZent6ToShapeDlg::ShowRunEnd(const RunSummary& summary)
+{
+    progressTimer_.stop();
+    ApplyProgress();
+    const QString text = QString::fromStdString(RunEndText(summary));
+    if (!text.isEmpty()) {
+        progress->setRange(0, 1000);
+        progress->setValue(1000);
+        progress->setFormat(text);
+        progress->show();
+        runEndShown_ = true;
+    }
+    // Damaged data is worth a word: one message with the count and the
+    // first warnings, after the window shows the summary.
+    const std::string warnings = RunWarningsText(summary);
+    if (!warnings.empty()) {
+        const QString message = QString::fromStdString(warnings);
+        QTimer::singleShot(0, this, [this, message] {
+            platform::MessageBox(message, QStringLiteral("Внимание!"), platform::MB_OK | platform::MB_ICONWARNING,
+                                 this);
+        });
+    }
+}
+
+void CZent6ToShapeDlg::HideRunEnd()
+{
+    if (!runEndShown_) return;
+    runEndShown_ = false;
+    progress->hide();
+    progress->setFormat(QStringLiteral("%p%"));
+}
+
+// ------------------------------------------------------------ remembered inputs
+
+namespace {
+const QString kInputsSection = QStringLiteral("Последний выбор");
+const QString kChooserSection = QStringLiteral("Папки выбора");
+} // namespace
+
+QString CZent6ToShapeDlg::ChooserStart(const char* kind, const QString& fallback) const
+{
+    if (!fallback.isEmpty()) return fallback;
+    return platform::ProfileGetString(kChooserSection, QString::fromLatin1(kind));
+}
+
+void CZent6ToShapeDlg::RememberChooserFolder(const char* kind, const QString& path)
+{
+    platform::ProfileWriteString(kChooserSection, QString::fromLatin1(kind), QFileInfo(path).path());
+}
+
+void CZent6ToShapeDlg::SaveInputs()
+{
+    using platform::ProfileWriteInt;
+    using platform::ProfileWriteString;
+    UpdateData(true);
+    ProfileWriteString(kInputsSection, QStringLiteral("Database"), dbPath->text());
+    const int k = kvsList->currentIndex();
+    const int p = sheetList->currentIndex();
+    const bool haveKvs = k >= 0 && k < static_cast<int>(kvsNumbers().size());
+    ProfileWriteInt(kInputsSection, QStringLiteral("Kvs"), haveKvs ? kvsNumbers()[static_cast<size_t>(k)] : -1);
+    const std::vector<SheetEntry> sheets = catalogue.SheetsForRun(k, p);
+    ProfileWriteInt(kInputsSection, QStringLiteral("Sheet"), p <= 0 || sheets.empty() ? -1 : sheets.front().index);
+    ProfileWriteString(kInputsSection, QStringLiteral("Palette"), palettePath->text());
+    ProfileWriteString(kInputsSection, QStringLiteral("Points"), pointPath->text());
+    ProfileWriteString(kInputsSection, QStringLiteral("Lines"), linePath->text());
+    ProfileWriteInt(kInputsSection, QStringLiteral("Mode"), mode);
+    ProfileWriteString(kInputsSection, QStringLiteral("Encoding"), encodingList->currentText());
+}
+
+void CZent6ToShapeDlg::RestoreInputs()
+{
+    using platform::ProfileGetInt;
+    using platform::ProfileGetString;
+    if (!platform::ProfileHasKey(kInputsSection, QStringLiteral("Database"))) return;
+    // The database comes back only while it still is one; nothing is said
+    // about a folder that has gone since.
+    const QString db = ProfileGetString(kInputsSection, QStringLiteral("Database"));
+    if (!db.isEmpty() && catalogue.Open(Native(db)) == Catalogue::Status::Loaded) {
+        dbPath->setText(db);
+        for (const std::string& label : catalogue.kvsLabels()) kvsList->addItem(QString::fromStdString(label));
+        const int number = ProfileGetInt(kInputsSection, QStringLiteral("Kvs"), -1);
+        int k = 0;
+        for (std::size_t i = 0; i < kvsNumbers().size(); ++i)
+            if (kvsNumbers()[i] == number) k = static_cast<int>(i);
+        kvsList->setCurrentIndex(kvsList->count() > 0 ? k : -1);
+        catalogue.SelectKvs(k);
+        FillSheetList();
+        const int sheet = ProfileGetInt(kInputsSection, QStringLiteral("Sheet"), -1);
+        if (k < static_cast<int>(sheetsByKvs().size()))
+            for (std::size_t i = 0; i < sheetsByKvs()[static_cast<size_t>(k)].size(); ++i)
+                if (sheetsByKvs()[static_cast<size_t>(k)][i].index == sheet) sheetList->setCurrentIndex(static_cast<int>(i) + 1);
+    } else {
+        catalogue.Clear();
+    }
+    const QString palette = ProfileGetString(kInputsSection, QStringLiteral("Palette"));
+    if (!palette.isEmpty()) palettePath->setText(palette);
+    mode = ProfileGetInt(kInputsSection, QStringLiteral("Mode"), 0) == 1 ? 1 : 0;
+    pointPath->setText(ProfileGetString(kInputsSection, QStringLiteral("Points")));
+    linePath->setText(ProfileGetString(kInputsSection, QStringLiteral("Lines")));
+    for (QLineEdit* field : {pointPath, linePath})
+        if (!field->text().isEmpty()) CheckTargetType(field->text());
+    UpdateFieldsButton();
+    const int encoding = encodingList->findText(ProfileGetString(kInputsSection, QStringLiteral("Encoding")));
+    if (encoding >= 0) encodingList->setCurrentIndex(encoding);
+    UpdateData(false);
 }
 
 // ------------------------------------------------------------------ About box

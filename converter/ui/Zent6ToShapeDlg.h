@@ -19,7 +19,10 @@
 #include <QIcon>
 #include <QString>
 
+#include <QTimer>
+
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +102,17 @@ public:
     // The About box; tests replace it so that no modal window opens.
     void SetAboutBoxRunner(std::function<void(QWidget* parent)> runner) { aboutRunner_ = std::move(runner); }
 
+    // The inputs of the window (database folder, КВС entry, sheet, palette,
+    // both targets, mode, encoding) into the profile, and back at the next
+    // start.
+    void SaveInputs();
+    void RestoreInputs();
+    // Every text the run gave the progress bar in the last run, in order
+    // (the bar itself shows at most about 25 changes a second).
+    std::vector<QString> lastRunProgressTexts() const;
+    // The bar's updates reach the window at most this often.
+    static constexpr int kProgressIntervalMs = 40;
+
 protected:
     bool OnInitDialog() override;
     void DoDataExchange();
@@ -120,6 +134,14 @@ private:
     int RunFieldsDialog(zent6::FieldSet& set, const QString& title);
     void RefreshShapeNames();
     void FillSheetList();
+    bool ConfirmReplacingShapes();
+    QString ChooserStart(const char* kind, const QString& fallback) const;
+    void RememberChooserFolder(const char* kind, const QString& path);
+    void UpdateFieldsButton();
+    void CheckTargetType(const QString& path);
+    void ApplyProgress();
+    void ShowRunEnd(const zent6::RunSummary& summary);
+    void HideRunEnd();
 
     zent6::Catalogue catalogue;  // kvsNumbers, sheetsByKvs
 
@@ -156,6 +178,20 @@ private:
 
     FieldsDialogRunner fieldsDialogRunner_;
     std::function<void(QWidget*)> aboutRunner_;
+
+    // What the run's worker hands to the bar; applied on the UI thread by
+    // progressTimer_ at most every kProgressIntervalMs.
+    struct ProgressState {
+        int lower = 0, upper = 1000, pos = 0;
+        bool visible = false;
+        QString text;
+        bool dirty = false;
+        std::vector<QString> texts;  // every text of the run (capped)
+    };
+    mutable std::mutex progressMutex_;
+    ProgressState progressState_;
+    QTimer progressTimer_;
+    bool runEndShown_ = false;
 
     // ProcessExecute calls under way. The destructor waits for them, so that
     // a job abandoned by Terminate() never outlives the members it uses.

@@ -151,3 +151,44 @@ TEST(FieldsDlg, RenameRefusesBadAndDuplicateNames)
 }
 
 }  // namespace
+
+// OK with nothing chosen would give a table without fields: the dialog says
+// so and stays open.
+TEST(FieldsDlg, OkWithAnEmptyChosenListIsRefusedWithAMessage)
+{
+    Sources src;
+    COutFieldArray chosen;
+    CFieldsDlg dlg(2, src.arrays, &chosen);
+    platform::ScriptedMessageBoxes boxes;
+    const int result = RunModal(dlg, [&] {
+        Click(Child<QPushButton>(dlg, "okButton"));
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8("Не выбрано ни одного поля.\nДобавьте поля в список «Выбранные поля»."));
+        EXPECT_EQ(boxes.last().caption, QString::fromUtf8("Ошибка!"));
+        EXPECT_EQ(boxes.last().icon(), platform::MB_ICONSTOP);
+        Child<QListWidget>(dlg, "defaultList")->setCurrentRow(0);
+        Click(Child<QPushButton>(dlg, "addButton"));
+        Click(Child<QPushButton>(dlg, "okButton"));
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Names(chosen), std::vector<std::string>{"N"});
+}
+
+// Made as small as the window system allows, the edit fields keep room for
+// a field name and a caption.
+TEST(FieldsDlg, TheMinimumSizeKeepsTheEditFieldsUsable)
+{
+    Sources src;
+    COutFieldArray chosen;
+    ledgra::AppendDefaultFields(chosen);
+    CFieldsDlg dlg(2, src.arrays, &chosen);
+    dlg.show();
+    dlg.resize(10, 10);
+    QCoreApplication::processEvents();
+    const int chars = dlg.fontMetrics().averageCharWidth();
+    for (const char* name : {"nameEdit", "captionEdit", "constEdit"})
+        EXPECT_GE(Child<QLineEdit>(dlg, name)->width(), 12 * chars) << name;
+    for (const char* name : {"chosenList", "defaultList"})
+        EXPECT_GE(Child<QListWidget>(dlg, name)->height(), 4 * dlg.fontMetrics().height()) << name;
+}

@@ -142,10 +142,12 @@ TEST(FieldSets, AddModeTakesTheFieldsOfTheExistingTable)
     EXPECT_EQ(points.chosen()[2].content, 0);
     EXPECT_FALSE(table.IsOpen());
 
-    // A new table in add mode: nothing to take, the user chooses.
+    // A new table in add mode: nothing to take, so the default fields, as
+    // in overwrite mode (an empty choice could only be refused later).
     FieldSet lines(ShapeKind::Lines);
     lines.Prepare(dir.folder(), "missing", 0, table);
-    EXPECT_TRUE(lines.chosen().IsEmpty());
+    EXPECT_TRUE(lines.existing().IsEmpty());
+    EXPECT_EQ(Names(lines.chosen()), kDefaultNames);
     EXPECT_EQ(Names(lines.defaults()), kDefaultNames);
 }
 

@@ -111,14 +111,32 @@ TEST_F(RunTest, WholeConversionFromTheWindow)
     QCoreApplication::processEvents();
     for (const auto& call : boxes.calls()) ADD_FAILURE() << call.text.toStdString();
 
-    // Back to idle: controls enabled, "Расчёт", the bar hidden.
+    // Back to idle: controls enabled, "Расчёт", the bar full with the summary.
+    const Counts expected = SampleCounts(options, 0);
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
     EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
     EXPECT_TRUE(Item(IDC_CHANGE_FIELDS)->isEnabled());
-    EXPECT_FALSE(Item(IDC_PROGRESS)->isVisible());
+    auto* bar = Item<QProgressBar>(IDC_PROGRESS);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->text(), QString::fromStdString(RunEndText(dlg->lastRunSummary())));
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Готово: %1 ").arg(expected.lines))) << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(QStringLiteral(", %1 точ").arg(expected.points))) << bar->text().toStdString();
     EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+    // While it ran, the bar named the pass, the sheet and the file.
+    const std::vector<QString> texts = dlg->lastRunProgressTexts();
+    ASSERT_FALSE(texts.empty());
+    int files = 0;
+    for (int s = 0; s < options.sheets; ++s) files += SampleHasObjectFile(0, s) ? 1 : 0;
+    const QString firstFile = QString::fromStdString(ObjectFileName(SampleKvsEntries()[0].number, 0));
+    EXPECT_EQ(texts.front(), QStringLiteral("Линии: лист 1 из %1 — %2").arg(files).arg(firstFile))
+        << texts.front().toStdString();
+    EXPECT_TRUE(texts.back().startsWith(QStringLiteral("Точки: лист %1 из %1 — ").arg(files)))
+        << texts.back().toStdString();
+    // A change of an input puts the summary away.
+    Item<QRadioButton>(IDC_MODE_OVERWRITE)->click();
+    EXPECT_FALSE(bar->isVisible());
 
-    const Counts expected = SampleCounts(options, 0);
     ASSERT_GT(expected.points, 0);
     ASSERT_GT(expected.lines, 0);
     EXPECT_EQ(ShapeCount(out + "points.shp"), expected.points);
@@ -131,10 +149,13 @@ TEST_F(RunTest, WholeConversionFromTheWindow)
     std::filesystem::remove(out + "points.shx");
     std::filesystem::remove(out + "points.dbf");
     Click(IDC_POINT_CLEAR);
+    // The line shapefile holds shapes: the window asks before replacing it.
+    boxes.push(IDYES);
     Click(IDC_EXECUTE);
     ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.count(), 0u);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(Q(out + "lines.shp"))) << boxes.last().text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(out + "points.shp"));
     EXPECT_EQ(ShapeCount(out + "lines.shp"), expected.lines);
     EXPECT_EQ(RowCount(out + "lines.dbf"), expected.lines);
@@ -178,7 +199,7 @@ TEST_F(RunTest, StartButtonAsksWhetherToStopInsteadOfStartingAgain)
     EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Stopped);
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
     EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
-    EXPECT_FALSE(Item(IDC_PROGRESS)->isVisible());
+    EXPECT_TRUE(Item<QProgressBar>(IDC_PROGRESS)->text().startsWith(QStringLiteral("Остановлено:")));
     // The first question came from the run, the others from the window.
     EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Для добавления точек выбран не точечный Shape")));
     EXPECT_EQ(boxes.count(), 3u);
