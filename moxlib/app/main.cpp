@@ -3,13 +3,11 @@
 #include "keyva/CCTester.h"
 #include "moxlib/app/SymbolsTool.h"
 #include "moxlib/app/SymbolsWindow.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +15,6 @@
 namespace {
 CC_Tester g_loading(".\\zent-symbols");
 
-void LoadQtTranslations(QCoreApplication& app)
-{
-    auto* qt = new QTranslator(&app);
-    if (qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,7 +40,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    LoadQtTranslations(app);
+    platform::InstallQtTranslations();
     moxlib::SymbolsOptions options;
     QString error;
     if (!moxlib::ParseSymbolsOptions(app.arguments().mid(1), options, error)) {

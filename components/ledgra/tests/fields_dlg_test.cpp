@@ -13,6 +13,7 @@
 #include "components/ledgra/DefaultFields.h"
 #include "components/ledgra/FieldsDlg.h"
 #include "platform/codepage.h"
+#include "platform/msgbox.h"
 
 namespace {
 

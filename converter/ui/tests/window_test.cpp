@@ -123,13 +123,15 @@ TEST_F(WindowTest, TheInputsComeBackAtTheNextStart)
     Item<QComboBox>(IDC_ENCODING)->setCurrentIndex(Item<QComboBox>(IDC_ENCODING)->findText("Windows"));
     const QString palette = Text(IDC_PALETTE_PATH);
     const QString kvsText = kvs->currentText();
+    const QString dbText = Text(IDC_DB_PATH);
+    EXPECT_TRUE(dbText.startsWith(Q(data.folder() + "db"))) << dbText.toStdString();
     dlg->OnClose();
     dlg.reset();
 
     dlg = std::make_unique<CZent6ToShapeDlg>();
     dlg->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Text(IDC_DB_PATH), Q(data.folder() + "db"));
+    EXPECT_EQ(Text(IDC_DB_PATH), dbText);
     EXPECT_EQ(Item<QComboBox>(IDC_KVS_LIST)->currentText(), kvsText);
     EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->currentText(), sheetText);
     EXPECT_EQ(Text(IDC_POINT_PATH), Q(out + "p.shp"));
