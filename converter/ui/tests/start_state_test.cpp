@@ -79,12 +79,14 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
         EXPECT_EQ(tessel::ControlId(w), expected[i]);
     }
 
-    // Registered with the layout engine in the given order with their flags.
+    // Registered with the layout engine in the given order with their flags
+    // (the palette field 1011 also stretches with the window: it shares the
+    // width gained with the two lists on its left).
     const std::pair<int, int> order[] = {
         {1013, 0x20021}, {1016, 0x30}, {1015, 0x20021}, {1017, 0x30},    {1018, 0x30},
         {1012, 0x20},    {1014, 0x20}, {1010, 0x20},    {1019, 0x20},    {1020, 0x20},
         {1023, 0x30},    {1024, 0x30}, {1026, 0x20},    {1025, 0x20},    {1003, 0x10},
-        {1002, 0x20001}, {1005, 0x20001}, {1008, 0x20001}, {1000, 0x20001}, {1011, 0x10},
+        {1002, 0x20001}, {1005, 0x20001}, {1008, 0x20001}, {1000, 0x20001}, {1011, 0x20011},
         {1006, 0x10},    {1009, 0x10}, {1021, 0x20},    {2, 0x30},       {1022, 0x20021},
     };
     std::vector<std::pair<int, int>> registered;
