@@ -1,7 +1,6 @@
 #include "components/vexor/KVStoSHP.h"
 
 #include <fcntl.h>
-#include <shapefil.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +191,63 @@ bool CopyRange(int src, uint64_t from, uint64_t length, OutFile& dst, KVSProgres
     return true;
 }
 
+// Reads a file front to back through a window of its own: At(offset, n)
+// is cheap while the offsets grow, and works for any offset.
+class SequentialReader {
+public:
+    bool Open(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        size_ = static_cast<uint64_t>(st.st_size);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        buf_.resize(kBufferSize);
+        return true;
+    }
+    void Close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        buf_.clear();
+        buf_.shrink_to_fit();
+    }
+    uint64_t Size() const { return size_; }
+    // The n bytes at `offset`, or nullptr when the file ends before them or
+    // cannot be read.
+    const unsigned char* At(uint64_t offset, size_t n)
+    {
+        if (offset >= start_ && offset + n <= start_ + length_) return buf_.data() + (offset - start_);
+        if (n > buf_.size()) buf_.resize(n);  // one record larger than the window
+        size_t got = 0;
+        while (got < buf_.size()) {
+            const ssize_t r = ::pread(fd_, buf_.data() + got, buf_.size() - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        start_ = offset;
+        length_ = got;
+        return n <= got ? buf_.data() : nullptr;
+    }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::vector<unsigned char> buf_;
+    uint64_t start_ = 0;
+    size_t length_ = 0;
+};
+
+double GetLeDouble(const unsigned char* p)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
 struct Extent {
     bool any = false;
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -205,6 +261,45 @@ struct Extent {
         xmax = std::max(xmax, x1), ymax = std::max(ymax, y1);
     }
 };
+
+
+// Checks one record of `length` bytes (shape type first) of a shapefile of
+// `fileType` and adds the bounds it gives to `extent`: a point its
+// coordinates, a line, polygon or multipoint the box it stores, when it has
+// vertices. Only the first min(length, kRecordCheckBytes) bytes of the record
+// are needed at `rec`. False when the record is neither a Null shape nor of
+// the file's type, or is too short for what it says it holds.
+constexpr uint64_t kRecordCheckBytes = 44;
+bool AddToExtent(const unsigned char* rec, size_t length, int fileType, Extent& extent)
+{
+    const int type = static_cast<int>(GetLe32(rec));
+    if (type == 0) return true;  // Null shape
+    if (type != fileType) return false;
+    switch (type) {
+    case 1: case 11: case 21: {  // points
+        if (length < 20) return false;
+        const double x = GetLeDouble(rec + 4), y = GetLeDouble(rec + 12);
+        extent.Add(x, y, x, y);
+        return true;
+    }
+    case 3: case 5: case 13: case 15: case 23: case 25: {  // lines and polygons
+        if (length < 44) return false;
+        const uint32_t parts = GetLe32(rec + 36), points = GetLe32(rec + 40);
+        if (parts > 10000000u || points > 50000000u || 44ull + 4ull * parts + 16ull * points > length) return false;
+        if (points > 0) extent.Add(GetLeDouble(rec + 4), GetLeDouble(rec + 12), GetLeDouble(rec + 20), GetLeDouble(rec + 28));
+        return true;
+    }
+    case 8: case 18: case 28: {  // multipoints
+        if (length < 40) return false;
+        const uint32_t points = GetLe32(rec + 36);
+        if (points > 50000000u || 40ull + 16ull * points > length) return false;
+        if (points > 0) extent.Add(GetLeDouble(rec + 4), GetLeDouble(rec + 12), GetLeDouble(rec + 20), GetLeDouble(rec + 28));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -224,6 +319,12 @@ struct KVStoSHP::Impl {
     OutFile spoolShp, spoolShx;
     uint64_t spoolBase = 100;
 
+    // After StartWriting: shp and shx are new files beside the target
+    // (stageShp, stageShx), complete but for their headers, which the first
+    // write completes and renames into place.
+    bool staged = false;
+    std::string stageTarget, stageShp, stageShx;
+
     // After the first write: the target files themselves.
     bool direct = false;
     std::string targetShp, targetShx;
@@ -234,8 +335,8 @@ struct KVStoSHP::Impl {
     std::string error;
     std::vector<unsigned char> record;  // the record being built (never shrinks)
 
-    OutFile& Main() { return direct ? shp : spoolShp; }
-    OutFile& Index() { return direct ? shx : spoolShx; }
+    OutFile& Main() { return direct || staged ? shp : spoolShp; }
+    OutFile& Index() { return direct || staged ? shx : spoolShx; }
 
     bool Fail(std::string text, std::string& out)
     {
@@ -246,6 +347,7 @@ struct KVStoSHP::Impl {
     bool AppendRecord(const unsigned char* content, size_t contentBytes, std::string& out);
     bool WriteHeaders(OutFile& main, OutFile& index);
     void RollBack();
+    void DropStage();
 };
 
 KVStoSHP::KVStoSHP() : d_(std::make_unique<Impl>()) {}
@@ -254,6 +356,7 @@ KVStoSHP::~KVStoSHP()
 {
     // Shapes added after the last write are not part of the shapefile.
     d_->RollBack();
+    d_->DropStage();
     d_->shp.Close();
     d_->shx.Close();
     d_->spoolShp.Close();
@@ -277,6 +380,16 @@ kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& na
     return static_cast<kvsObjType>(GetLe32(h + 32));
 }
 
+void KVStoSHP::Impl::DropStage()
+{
+    if (!staged) return;
+    shp.Close();
+    shx.Close();
+    ::unlink(stageShp.c_str());
+    ::unlink(stageShx.c_str());
+    staged = false;
+}
+
 void KVStoSHP::Impl::RollBack()
 {
     if (!direct) return;
@@ -294,7 +407,7 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
         failed = true;
         return Fail("Превышен предельный размер Shape-файла (4 ГБ)", out);
     }
-    if (!direct && spoolShp.fd < 0) {
+    if (!direct && !staged && spoolShp.fd < 0) {
         if (!spoolShp.Open(OpenSpool(), 0) || !spoolShx.Open(OpenSpool(), 0)) {
             const int err = errno;
             spoolShp.Close();
@@ -312,12 +425,67 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
     OutFile& index = Index();
     if (!main.Append(head, 8) || !main.Append(content, contentBytes) || !index.Append(entry, 8)) {
         failed = true;
-        const std::string file = direct ? targetShp : std::string("временный файл");
-        return Fail(std::string("Ошибка записи в ") + (direct ? std::string("файл \"") + file + "\"" : file) + ": " +
+        const bool named = direct || staged;
+        const std::string file = direct ? targetShp : staged ? stageTarget : std::string("временный файл");
+        return Fail(std::string("Ошибка записи в ") + (named ? "файл \"" + file + "\"" : file) + ": " +
                         Reason(main.err ? main.err : index.err), out);
     }
     shpLen += 8 + contentBytes;
     ++count;
+    return true;
+}
+
+bool KVStoSHP::StartWriting(const std::string& folder, const std::string& name, std::string& error)
+{
+    Impl& d = *d_;
+    const std::string base = WithSeparator(folder) + name;
+    const std::string shpPath = base + ".shp", shxPath = base + ".shx";
+    if (d.failed || d.direct || d.staged || d.spoolShp.fd >= 0)
+        return d.Fail(std::string("Shape-файл \"") + shpPath + "\": запись уже начата", error);
+    std::string tempShp, tempShx;
+    OutFile newShp, newShx;
+    auto fail = [&](int err) {
+        newShp.Close();
+        newShx.Close();
+        if (!tempShp.empty()) ::unlink(tempShp.c_str());
+        if (!tempShx.empty()) ::unlink(tempShx.c_str());
+        return d.Fail(std::string("Не удалось записать файл \"") + shpPath + "\": " + Reason(err), error);
+    };
+    int fd = CreateTempBeside(shpPath, tempShp);
+    if (fd < 0) return fail(errno);
+    newShp.Open(fd, 0);
+    fd = CreateTempBeside(shxPath, tempShx);
+    if (fd < 0) return fail(errno);
+    newShx.Open(fd, 0);
+    // What precedes the new shapes: the existing shapefile as it is, or room
+    // for the headers.
+    bool ok;
+    if (d.haveSource) {
+        const int srcShp = ::open(d.sourceShp.c_str(), O_RDONLY | O_CLOEXEC);
+        const int srcShx = ::open(d.sourceShx.c_str(), O_RDONLY | O_CLOEXEC);
+        uint64_t done = 0;
+        if (srcShp < 0 || srcShx < 0) {
+            newShp.err = errno;
+            ok = false;
+        } else {
+            ok = CopyRange(srcShp, 0, d.sourceShpLen, newShp, nullptr, done, 0) &&
+                 CopyRange(srcShx, 0, d.sourceShxLen, newShx, nullptr, done, 0);
+        }
+        if (srcShp >= 0) ::close(srcShp);
+        if (srcShx >= 0) ::close(srcShx);
+    } else {
+        unsigned char blank[100] = {};
+        ok = newShp.Append(blank, 100) && newShx.Append(blank, 100);
+    }
+    if (!ok) return fail(newShp.err ? newShp.err : newShx.err);
+    d.shp = std::move(newShp);
+    d.shx = std::move(newShx);
+    d.shp.buf.reserve(kBufferSize);
+    d.shx.buf.reserve(kBufferSize);
+    d.staged = true;
+    d.stageTarget = shpPath;
+    d.stageShp = tempShp;
+    d.stageShx = tempShx;
     return true;
 }
 
@@ -421,7 +589,7 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     // An existing "ROADS.SHP" is the target as it stands, whatever its case.
     const std::string shpPath = platform::ExistingSpelling(base + ".shp");
     const std::string shxPath = platform::ExistingSpelling(base + ".shx");
-    if (d.count > 0 || d.haveSource || d.direct)
+    if (d.count > 0 || d.haveSource || d.direct || d.staged)
         return d.Fail(std::string("Shape-файл \"") + shpPath + "\" можно прочитать только до добавления объектов", error);
     struct stat st{};
     if (::stat(shpPath.c_str(), &st) != 0) return d.Fail(std::string("Shape-файл \"") + shpPath + std::string("\" не найден"), error);
@@ -430,7 +598,7 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     if (::stat(shxPath.c_str(), &st) != 0) return d.Fail(std::string("Не найден индексный файл \"") + shxPath + "\"", error);
     if (!S_ISREG(st.st_mode)) return d.Fail(std::string("Индексный файл \"") + shxPath + std::string("\" повреждён"), error);
 
-    // The header first: shapelib accepts some files we could not carry over.
+    // The header first: its length is what is carried over.
     unsigned char h[100];
     int fd = ::open(shpPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     const bool headerRead = fd >= 0 && ::pread(fd, h, 100, 0) == 100 && ::fstat(fd, &st) == 0;
@@ -439,24 +607,42 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     const uint64_t shpLen = 2ull * GetBe32(h + 24);
     if (shpLen < 100 || shpLen > static_cast<uint64_t>(st.st_size)) return d.Fail(damaged, error);
 
-    // shapelib's own complaints are English text on standard error; the
-    // user gets ours instead, so its error hook says nothing.
-    SAHooks hooks;
-    SASetupDefaultHooks(&hooks);
-    hooks.Error = [](const char*) {};
-    SHPHandle shp = SHPOpenLL(shpPath.c_str(), "rb", &hooks);
-    if (!shp) return d.Fail(damaged, error);
-    int records = 0, shapeType = 0;
-    double lo[4], hi[4];
-    SHPGetInfo(shp, &records, &shapeType, lo, hi);
+    const int shapeType = static_cast<int>(GetLe32(h + 32));
     const int expected = type;
     if (expected != kvsNone && shapeType != expected) {
-        SHPClose(shp);
         type = static_cast<kvsObjType>(shapeType);
         return d.Fail(std::string("Shape-файл \"") + shpPath + "\" содержит объекты типа " + std::to_string(shapeType) +
                           std::string(", а нужен тип ") + std::to_string(expected),
                       error);
     }
+
+    // The index and the records are read front to back through two 1 MiB
+    // windows: memory stays the same whatever the number of shapes.
+    SequentialReader shx, shp;
+    auto closeBoth = [&]() {
+        shx.Close();
+        shp.Close();
+    };
+    if (!shx.Open(shxPath) || !shp.Open(shpPath)) {
+        closeBoth();
+        return d.Fail(damaged, error);
+    }
+    const unsigned char* ih = shx.At(0, 100);
+    if (!ih || GetBe32(ih) != 9994) {
+        closeBoth();
+        return d.Fail(damaged, error);
+    }
+    const uint64_t shxLen = 2ull * GetBe32(ih + 24);
+    if (shxLen < 100 || shxLen > shx.Size()) {
+        closeBoth();
+        return d.Fail(damaged, error);
+    }
+    const uint64_t records64 = (shxLen - 100) / 8;
+    if (records64 > 0x7FFFFFFEull) {
+        closeBoth();
+        return d.Fail(damaged, error);
+    }
+    const int records = static_cast<int>(records64);
     if (progress) {
         progress->SetRange(0, 1000);
         progress->SetPos(0);
@@ -465,21 +651,23 @@ bool KVStoSHP::ReadFromSHP(const std::string& folder, const std::string& name, k
     int lastPos = 0;
     for (int i = 0; i < records; ++i) {
         if (cancel && (i & 1023) == 0 && cancel->IsSet()) {
-            SHPClose(shp);
+            closeBoth();
             return d.Fail(std::string("Чтение Shape-файла \"") + shpPath + "\" прервано", error);
         }
-        SHPObject* obj = SHPReadObject(shp, i);
-        const bool good = obj && (obj->nSHPType == shapeType || obj->nSHPType == SHPT_NULL);
-        if (good && obj->nSHPType != SHPT_NULL && obj->nVertices > 0) extent.Add(obj->dfXMin, obj->dfYMin, obj->dfXMax, obj->dfYMax);
-        if (obj) SHPDestroyObject(obj);
-        if (!good) {
-            SHPClose(shp);
+        const unsigned char* entry = shx.At(100 + 8ull * static_cast<uint64_t>(i), 8);
+        const uint64_t offset = entry ? 2ull * GetBe32(entry) : 0;
+        const uint64_t length = entry ? 2ull * GetBe32(entry + 4) : 0;
+        const unsigned char* rec = nullptr;
+        if (entry && offset >= 100 && length >= 4 && offset + 8 + length <= shpLen)
+            rec = shp.At(offset + 8, static_cast<size_t>(std::min<uint64_t>(length, kRecordCheckBytes)));
+        if (!rec || !AddToExtent(rec, static_cast<size_t>(length), shapeType, extent)) {
+            closeBoth();
             return d.Fail(std::string("Shape-файл \"") + shpPath + "\" повреждён: запись " + std::to_string(i + 1) + " не читается", error);
         }
         const int pos = static_cast<int>((i + 1) * 1000LL / records);
         if (progress && pos != lastPos) progress->SetPos(lastPos = pos);
     }
-    SHPClose(shp);
+    closeBoth();
 
     d.haveSource = true;
     d.sourceShp = shpPath;
@@ -533,6 +721,36 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
                           std::string(" не совпадает с заданным ") + std::to_string(type),
                       error);
 
+    if (d.staged && d.stageTarget == shpPath) {
+        // The first call on the target StartWriting named: the records are
+        // in the new files already; complete them and put them in place.
+        bool ok = d.shp.Flush() && d.shx.Flush();
+        if (ok && (d.shp.size != d.shpLen || d.shx.size != 100 + 8ull * static_cast<uint64_t>(d.count))) {
+            d.shp.err = EIO;
+            ok = false;
+        }
+        ok = ok && d.WriteHeaders(d.shp, d.shx);
+        if (ok && (std::rename(d.stageShx.c_str(), shxPath.c_str()) != 0 ||
+                   std::rename(d.stageShp.c_str(), shpPath.c_str()) != 0)) {
+            d.shp.err = errno;
+            ok = false;
+        }
+        if (!ok) {
+            const int err = d.shp.err ? d.shp.err : d.shx.err;
+            d.failed = true;
+            d.DropStage();
+            return d.Fail(std::string("Не удалось записать файл \"") + shpPath + "\": " + Reason(err), error);
+        }
+        for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
+        d.staged = false;
+        d.direct = true;
+        d.targetShp = shpPath;
+        d.targetShx = shxPath;
+        d.committedShp = d.shp.size;
+        d.committedShx = d.shx.size;
+        return true;
+    }
+
     if (d.direct && d.targetShp == shpPath) {
         // Later calls: the records are in place; complete the headers.
         if (!d.shp.Flush() || !d.shx.Flush() || !d.WriteHeaders(d.shp, d.shx)) {
@@ -569,8 +787,9 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
     int srcShp = -1, srcShx = -1;
     uint64_t carriedShp = 100, carriedShx = 100;
     bool opened = false;
-    if (d.direct) {
-        if (!d.shp.Flush() || !d.shx.Flush()) return cleanUp(d.targetShp, d.shp.err ? d.shp.err : d.shx.err);
+    if (d.direct || d.staged) {
+        if (!d.shp.Flush() || !d.shx.Flush())
+            return cleanUp(d.direct ? d.targetShp : d.stageTarget, d.shp.err ? d.shp.err : d.shx.err);
         srcShp = d.shp.fd, srcShx = d.shx.fd;
         carriedShp = d.shp.size, carriedShx = d.shx.size;
     } else if (d.haveSource) {
@@ -585,7 +804,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
             return cleanUp(d.sourceShp, err);
         }
     }
-    const bool spooled = !d.direct && d.spoolShp.fd >= 0;
+    const bool spooled = !d.direct && !d.staged && d.spoolShp.fd >= 0;
     if (spooled && (!d.spoolShp.Flush() || !d.spoolShx.Flush())) {
         if (opened) ::close(srcShp), ::close(srcShx);
         return cleanUp(std::string("временный файл"), d.spoolShp.err ? d.spoolShp.err : d.spoolShx.err);
@@ -619,6 +838,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
     // A spatial index of a replaced shapefile no longer fits it.
     for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
 
+    d.DropStage();  // named another target than StartWriting: copied from it
     d.shp.Close();
     d.shx.Close();
     d.spoolShp.Close();

@@ -7,10 +7,12 @@
 // per object; WriteToSHP (once or after every sheet); destroy.
 //
 // Shapes are streamed to disk as they are added, so memory stays small
-// whatever their number. Until the first WriteToSHP names the target they go
-// to an anonymous spool file in the temporary folder ($TMPDIR or /tmp);
-// the first WriteToSHP builds the shapefile beside the target under a
-// temporary name and renames it into place; later shapes are appended to it
+// whatever their number. Once StartWriting has named the target they go
+// straight into new files beside it, which the first WriteToSHP completes
+// and renames into place; without it they go to an anonymous spool file in
+// the temporary folder ($TMPDIR or /tmp) until the first WriteToSHP, which
+// builds the shapefile beside the target under a temporary name and renames
+// it into place; later shapes are appended to it
 // directly and every later WriteToSHP only completes the headers. So each
 // WriteToSHP leaves a complete, valid shapefile with every shape read and
 // added so far, and the total cost grows with the number of shapes only.
@@ -87,6 +89,16 @@ public:
     bool ReadFromSHP(const std::string& folder, const std::string& name, kvsObjType& type, int& count,
                      std::vector<std::pair<int, int>>& ranges, std::string& error, bool flag1,
                      KVSProgress* progress, bool flag2, platform::ManualResetEvent* cancel, bool flag3);
+
+    // Optional, after ReadFromSHP and before the first shape is added: names
+    // the target of the coming WriteToSHP calls, so that the shapes go
+    // straight into new files beside folder + name (an existing shapefile
+    // read by ReadFromSHP is copied into them first) instead of through a
+    // spool file in the temporary folder. The target is untouched until the
+    // first WriteToSHP, which then only completes the headers and renames
+    // the new files into place. False with `error` set when the files cannot
+    // be created; the shapes then go through the spool as without the call.
+    bool StartWriting(const std::string& folder, const std::string& name, std::string& error);
 
     // Adds one shape; its `id` becomes the shape's 0-based record number (the
     // row of its attribute table), -1 when it was not added. False with

@@ -333,6 +333,14 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         }
     }
 
+    // The shapes go straight into new files beside the hidden ones of the
+    // run (without them, through a spool file: nothing is lost when they
+    // cannot be made).
+    {
+        std::string error;
+        shapes->StartWriting(pass.folder, tempName, error);
+    }
+
     // Converting the objects; the new shapefile is completed after every
     // sheet. A write that fails ends the pass: nothing of it is kept.
     RowFiller rows(runTable, fields);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -240,6 +241,120 @@ TEST(KVStoSHP, ReadFromShpRefusesBadFilesNamingThem)
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "absent"), kvsNone);
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "junk"), kvsNone);
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "cut"), kvsLine);
+}
+
+// Damaged records inside an otherwise sound shapefile: the record named.
+TEST(KVStoSHP, ReadFromShpNamesTheFirstDamagedRecord)
+{
+    TempDir dir;
+    WriteExisting(dir, "good", SHPT_ARC);
+    const std::string shp = dir.read("good.shp"), shx = dir.read("good.shx");
+    // Two lines of two vertices: records of 8 + 80 bytes at 100 and 188.
+    ASSERT_EQ(shp.size(), 276u);
+    auto patched = [](std::string bytes, size_t at, std::string_view with) {
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string shp, shx;
+        int record;
+    };
+    const Case cases[] = {
+        {"second record a polygon", patched(shp, 188 + 8, std::string("\x05\0\0\0", 4)), shx, 2},
+        {"first record claims 1000 vertices", patched(shp, 100 + 8 + 40, std::string("\xE8\x03\0\0", 4)), shx, 1},
+        {"second index entry beyond the file", shp, patched(shx, 100 + 8, std::string("\0\0\x10\0", 4)), 2},
+        {"first index entry shorter than a type", shp, patched(shx, 100 + 4, std::string("\0\0\0\1", 4)), 1},
+    };
+    for (const Case& c : cases) {
+        dir.write("bad.shp", c.shp);
+        dir.write("bad.shx", c.shx);
+        KVStoSHP shapes;
+        kvsObjType type = kvsLine;
+        int count = 0;
+        std::vector<std::pair<int, int>> ranges;
+        std::string error;
+        EXPECT_FALSE(shapes.ReadFromSHP(dir.folder(), "bad", type, count, ranges, error, true, nullptr, true, nullptr, true))
+            << c.what;
+        EXPECT_NE(error.find("запись " + std::to_string(c.record) + " не читается"), std::string::npos)
+            << c.what << ": " << error;
+    }
+    // A Null shape among the lines is carried over.
+    dir.write("null.shp", patched(shp, 188 + 8, std::string("\0\0\0\0", 4)));
+    dir.write("null.shx", shx);
+    KVStoSHP shapes;
+    kvsObjType type = kvsLine;
+    int count = 0;
+    std::vector<std::pair<int, int>> ranges;
+    std::string error;
+    EXPECT_TRUE(shapes.ReadFromSHP(dir.folder(), "null", type, count, ranges, error, true, nullptr, true, nullptr, true))
+        << error;
+    EXPECT_EQ(count, 2);
+}
+
+// With StartWriting the shapes never pass through the temporary folder: a
+// temporary folder that cannot be used changes nothing. The target stays as
+// it was until the first write, which puts old and new shapes in place.
+TEST(KVStoSHP, StartWritingPutsTheShapesBesideTheTarget)
+{
+    TempDir dir;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedTmp = tmp ? tmp : "";
+    ::setenv("TMPDIR", dir.file("no-such-folder").c_str(), 1);
+    struct Restore {
+        std::string saved;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restore{savedTmp, tmp != nullptr};
+
+    WriteExisting(dir, "old", SHPT_ARC);
+    const std::string oldShp = dir.read("old.shp");
+    std::string error;
+    {
+        // Without StartWriting the first shape needs the temporary folder.
+        KVStoSHP spooled;
+        KVStoSHP::Line line = Doubled({{5, 5}, {6, 9}});
+        EXPECT_FALSE(spooled.AddLine(line, error));
+        EXPECT_NE(error.find("временный файл"), std::string::npos) << error;
+    }
+    {
+        KVStoSHP shapes;
+        kvsObjType type = kvsLine;
+        int count = 0;
+        std::vector<std::pair<int, int>> ranges;
+        ASSERT_TRUE(shapes.ReadFromSHP(dir.folder(), "old", type, count, ranges, error, true, nullptr, true, nullptr, true));
+        ASSERT_TRUE(shapes.StartWriting(dir.folder(), "old", error)) << error;
+        for (int i = 0; i < 3; ++i) {
+            KVStoSHP::Line line = Doubled({{double(i), 5}, {6, 9}});
+            ASSERT_TRUE(shapes.AddLine(line, error)) << error;
+            EXPECT_EQ(line.id, 2 + i);
+        }
+        EXPECT_EQ(dir.read("old.shp"), oldShp);  // untouched before the write
+        ASSERT_TRUE(Write(shapes, dir, "old", kvsLine, error)) << error;
+        KVStoSHP::Line last = Doubled({{-1, -1}, {0, 0}});
+        ASSERT_TRUE(shapes.AddLine(last, error));
+        ASSERT_TRUE(Write(shapes, dir, "old", kvsLine, error)) << error;
+    }
+    Shp shp = OpenShp(dir, "old");
+    ASSERT_TRUE(shp);
+    ASSERT_EQ(shp->nRecords, 6);
+    EXPECT_EQ(shp->adBoundsMin[0], -1);
+    EXPECT_EQ(shp->adBoundsMax[1], 9);
+    EXPECT_EQ(dir.read("old.shp").substr(100, oldShp.size() - 100), oldShp.substr(100));
+    Obj added(SHPReadObject(shp.get(), 4));
+    EXPECT_EQ(added->padfX[0], 2);
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"old.shp", "old.shx"}));
+
+    // Started but never written: the target as it was, nothing left beside it.
+    const std::string before = dir.read("old.shp");
+    {
+        KVStoSHP shapes;
+        ASSERT_TRUE(shapes.StartWriting(dir.folder(), "old", error)) << error;
+        KVStoSHP::Line line = Doubled({{0, 0}, {1, 1}});
+        ASSERT_TRUE(shapes.AddLine(line, error));
+    }
+    EXPECT_EQ(dir.read("old.shp"), before);
+    EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"old.shp", "old.shx"}));
 }
 
 TEST(KVStoSHP, StopDuringReadGivesUp)

@@ -270,17 +270,12 @@ TEST(Zent6ConvertProcesses, AKilledRunLeavesTheOldFilesOrTheCompleteNewOnes)
             // first and then adds onto the new files; put the old ones back
             // after it.
             ASSERT_EQ(RunToEnd(d.Args(d.kvs[0], work + "out/t.shp", mode), work + "n.err"), 0) << Bytes(work + "n.err");
+            EXPECT_GT(fs::file_size(work + "out/t.shp"), complete.at(mode).at(".shp").size());
             CopyTriple(old, work + "out/t");
         }
         if (appendsToNew) CopyTriple(old, work + "out/t");
-        // Killed inside the renames in add mode: the next run first completes
-        // the switch (the complete new files), then adds to them once more.
-        const bool addsAfterSwitch = mode == "add" && switching;
         ASSERT_EQ(RunToEnd(d.Args(d.kvs[0], work + "out/t.shp", mode), work + "n.err"), 0) << Bytes(work + "n.err");
-        if (addsAfterSwitch)
-            EXPECT_GT(fs::file_size(work + "out/t.shp"), complete.at(mode).at(".shp").size());
-        else
-            EXPECT_TRUE(Triple(work + "out/t") == complete.at(mode));
+        EXPECT_TRUE(Triple(work + "out/t") == complete.at(mode));
         EXPECT_TRUE(HiddenFiles(work + "out").empty());
     }
     // The moments spread over the run (a sanity check of the test itself).
