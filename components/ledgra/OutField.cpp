@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "components/ledgra/DefaultFields.h"
@@ -38,6 +39,22 @@ bool IsNumber(const std::string& t)
 }
 
 bool IsNumericType(char t) { return t == 'N' || t == 'F'; }
+
+// A number written the plain way ("-12", "+3.25", ".5", "7."): an optional
+// sign, digits with at most one decimal point, at least one digit. Such a
+// text always reads back whole as a finite number.
+bool PlainDecimal(const char* p, size_t n)
+{
+    size_t i = 0;
+    if (i < n && (p[i] == '-' || p[i] == '+')) ++i;
+    bool digit = false, point = false;
+    for (; i < n; ++i) {
+        if (p[i] >= '0' && p[i] <= '9') digit = true;
+        else if (p[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digit;
+}
 
 }  // namespace
 
@@ -186,45 +203,86 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
     if (memo && (source.version_ & 0x80 || source.version_ == 0xF5 || source.version_ == 0x30))
         table.version_ = source.version_;  // the memo file beside the table stays valid for the pointers
 
+    // How each column of the new table is filled, worked out once: most
+    // cells are copied byte for byte straight between the two records, a
+    // numeric cell holding a plain decimal number is moved to the right as
+    // it is; what is left (text to recode, other kinds into text, numbers
+    // in other notations) goes cell by cell through its value.
+    enum class Fill { Bytes, Number, ByValue };
+    struct ColumnPlan {
+        int t = 0, s = 0;
+        Fill how = Fill::ByValue;
+    };
+    std::vector<ColumnPlan> plans;
+    for (int t = 0; t < table.GetFieldCount(); ++t) {
+        const int s = from[static_cast<size_t>(t)];
+        if (s < 0) continue;
+        const char tt = table.GetColumn(t).type, st = source.GetColumn(s).type;
+        ColumnPlan p{t, s, Fill::ByValue};
+        if (IsNumericType(tt)) p.how = Fill::Number;
+        else if (tt == 'C' && st == 'C' && sourceCp == targetCp) p.how = Fill::Bytes;
+        else if (tt != 'C' && tt == st) p.how = Fill::Bytes;
+        else if (tt != 'C' || st == 'M') continue;  // nothing to bring over
+        plans.push_back(p);
+    }
+
     std::string text;
     for (int r = 0; r < source.GetRecordCount(); ++r) {
         if (cancel && (r & 4095) == 0 && cancel->IsSet()) {
             table.error_ = std::string("Перенос записей прерван");
             return 0;
         }
+        if (!source.LoadRecord(r)) {
+            table.error_ = "Не удалось прочитать запись " + std::to_string(r + 1) + " таблицы " + sourcePath;
+            table.failed_ = true;
+            return 0;
+        }
         const int row = table.AddRecord(0);
         if (row < 0) return 0;
-        if (source.IsDeleted(r)) table.SetDeleted(row, true);
-        for (int t = 0; t < table.GetFieldCount(); ++t) {
-            const int s = from[static_cast<size_t>(t)];
-            if (s < 0) continue;
-            const DbfColumn& tc = table.GetColumn(t);
-            const DbfColumn& sc = source.GetColumn(s);
-            std::string raw = source.GetRaw(r, s);
+        const char* src = source.buf_.data();
+        char* dst = table.buf_.data();  // blanks, as AddRecord left it
+        if (src[0] == '*') dst[0] = '*';
+        for (const ColumnPlan& p : plans) {
+            const DbfColumn& tc = table.columns_[static_cast<size_t>(p.t)];
+            const DbfColumn& sc = source.columns_[static_cast<size_t>(p.s)];
+            const char* cell = src + 1 + sc.offset;
+            char* out = dst + 1 + tc.offset;
+            const size_t sw = static_cast<size_t>(sc.width), tw = static_cast<size_t>(tc.width);
+            if (p.how == Fill::Bytes) {
+                std::memcpy(out, cell, std::min(sw, tw));
+                continue;
+            }
+            if (p.how == Fill::Number) {
+                size_t b = 0, e = sw;
+                while (b < e && cell[b] == ' ') ++b;
+                while (e > b && cell[e - 1] == ' ') --e;
+                if (b == e) continue;  // blank stays blank
+                if (e - b <= tw && PlainDecimal(cell + b, e - b)) {
+                    std::memcpy(out + (tw - (e - b)), cell + b, e - b);
+                    continue;
+                }
+            }
+            // Cell by cell, through the value.
+            std::string raw(cell, sw);
             if (tc.type == 'C') {
                 if (sc.type == 'C') {
-                    if (sourceCp != targetCp) {
-                        while (!raw.empty() && raw.back() == ' ') raw.pop_back();
-                        if (!platform::RecodeStrict(raw, sourceName, targetName, text) ||
-                            static_cast<int>(text.size()) > tc.width) {
-                            table.error_ = "Значение поля " + sc.name + " в записи " + std::to_string(r + 1) + " таблицы " +
-                                           sourcePath + " нельзя записать в кодировке " + targetName + " без искажений";
-                            table.failed_ = true;
-                            return 0;
-                        }
-                        raw = text;
+                    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+                    if (!platform::RecodeStrict(raw, sourceName, targetName, text) ||
+                        static_cast<int>(text.size()) > tc.width) {
+                        table.error_ = "Значение поля " + sc.name + " в записи " + std::to_string(r + 1) + " таблицы " +
+                                       sourcePath + " нельзя записать в кодировке " + targetName + " без искажений";
+                        table.failed_ = true;
+                        return 0;
                     }
-                    table.SetRaw(row, t, raw);
+                    table.SetRaw(row, p.t, text);
                 } else if (sc.type != 'M') {
-                    table.SetRaw(row, t, Trim(raw));
+                    table.SetRaw(row, p.t, Trim(raw));
                 }
-            } else if (IsNumericType(tc.type)) {
+            } else {  // numeric
                 std::string v = Trim(raw);
                 if (!IsNumber(v)) continue;
-                if (static_cast<int>(v.size()) <= tc.width) table.SetRaw(row, t, std::string(static_cast<size_t>(tc.width) - v.size(), ' ') + v);
-                else table.SetFieldValueN(row, t, std::strtod(v.c_str(), nullptr));
-            } else if (tc.type == sc.type) {
-                table.SetRaw(row, t, raw);  // dates, logicals, memo pointers: as they are
+                if (static_cast<int>(v.size()) <= tc.width) table.SetRaw(row, p.t, std::string(static_cast<size_t>(tc.width) - v.size(), ' ') + v);
+                else table.SetFieldValueN(row, p.t, std::strtod(v.c_str(), nullptr));
             }
         }
     }

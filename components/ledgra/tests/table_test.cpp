@@ -368,6 +368,102 @@ TEST(FieldSet, LoadtableCopiesRowsAcrossCodePages)
     EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 3, 4), 255);
 }
 
+// A dBASE file written byte by byte: columns (name, type, width, decimals)
+// and rows as their exact record bytes (deletion flag first); cp1251.
+std::string RawDbf(const std::vector<DbfColumn>& columns, const std::vector<std::string>& rows)
+{
+    int recordLength = 1;
+    for (const DbfColumn& c : columns) recordLength += c.width;
+    const int headerLength = 32 + 32 * static_cast<int>(columns.size()) + 1;
+    std::string h(32, '\0');
+    h[0] = 0x03;
+    h[1] = 124, h[2] = 1, h[3] = 31;
+    h[4] = static_cast<char>(rows.size());
+    h[8] = static_cast<char>(headerLength & 0xFF), h[9] = static_cast<char>(headerLength >> 8);
+    h[10] = static_cast<char>(recordLength & 0xFF), h[11] = static_cast<char>(recordLength >> 8);
+    h[29] = static_cast<char>(0xC9);  // cp1251
+    for (const DbfColumn& c : columns) {
+        std::string d(32, '\0');
+        d.replace(0, c.name.size(), c.name);
+        d[11] = c.type;
+        d[16] = static_cast<char>(c.width);
+        d[17] = static_cast<char>(c.decimals);
+        h += d;
+    }
+    h += '\x0D';
+    for (const std::string& r : rows) h += r;
+    return h + '\x1A';
+}
+
+// Old rows come over byte for byte where the columns allow it and through
+// their values otherwise: numbers in any notation end right-aligned in the
+// new column, what is not a number ends blank, texts and dates as they were.
+TEST(FieldSet, LoadtableCarriesEveryCellAsItStood)
+{
+    TempDir dir;
+    const std::vector<DbfColumn> columns = {
+        {"NAME", 'C', 10, 0, 0}, {"Z", 'N', 12, 3, 0}, {"VAL", 'C', 8, 0, 0},
+        {"KIND", 'N', 4, 0, 0},  {"WHEN", 'D', 8, 0, 0},
+    };
+    // The cells as stored: deletion flag, NAME, Z, VAL, KIND, WHEN.
+    struct Row {
+        std::vector<std::string> cells;
+        const char* z;     // the Z cell expected, trimmed ("" blank)
+        const char* val;   // VAL (a number column in the new table)
+        const char* kind;  // KIND (a text column in the new table)
+    };
+    const Row rows[] = {
+        {{" ", "Дом 1     ", "      12.500", "    12.5", "  12", "20240131"}, "12.500", "12.5", "12"},
+        {{"*", "Мост      ", "12.5        ", "  -.5   ", "  +3", "20240229"}, "12.5", "-.5", "+3"},
+        {{" ", "x         ", "   1.5e3    ", "1 2     ", "abc ", "19991231"}, "1.5e3", "", "abc"},
+        {{" ", "          ", "  abc       ", "+7.     ", "    ", "        "}, "", "+7.", ""},
+        {{" ", "Ёжик      ", "   -0.000001", "0x1A    ", "-0  ", "20000101"}, "-0.000001", "0x1A", "-0"},
+    };
+    std::vector<std::string> bytes;
+    for (const Row& r : rows) {
+        std::string b;
+        for (const std::string& c : r.cells) b += platform::Utf8ToAnsi(c);
+        bytes.push_back(b);
+    }
+    for (const std::string& b : bytes) ASSERT_EQ(b.size(), 1u + 10 + 12 + 8 + 4 + 8) << b;
+    dir.write("old.dbf", RawDbf(columns, bytes));
+    dir.write("old.cpg", "1251");
+
+    CODBCTable reader;
+    reader.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(reader.OpenTable("old"), 1) << reader.GetLastError();
+    COutFieldArray set;
+    ASSERT_EQ(set.SetFromTable(reader, 0), 5);
+    reader.Close();
+    set[2].type = kFieldDouble;  // VAL: text into a number column
+    set[3].type = kFieldText;    // KIND: number into a text column
+    set[3].width = 6;
+    set.folder = dir.folder();
+    set.name = "old";
+    WriteTable(dir, set, "new", 0, [&](CODBCTable& t) { ASSERT_EQ(set.Loadtable(t), 1) << t.GetLastError(); });
+
+    CODBCTable out;
+    out.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(out.OpenTable("new"), 1);
+    ASSERT_EQ(out.GetRecordCount(), 5);
+    auto right = [](const char* v, int width) {
+        const std::string s(v);
+        return s.empty() ? std::string(static_cast<size_t>(width), ' ') : std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+    };
+    auto left = [](const std::string& v, int width) { return v + std::string(static_cast<size_t>(width) - v.size(), ' '); };
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        const int zWidth = out.GetColumn(1).width, valWidth = out.GetColumn(2).width;
+        EXPECT_EQ(out.GetRaw(r, 0), bytes[static_cast<size_t>(r)].substr(1, 10));  // as stored (cp1251)
+        EXPECT_EQ(out.GetRaw(r, 1), right(rows[r].z, zWidth));
+        EXPECT_EQ(out.GetRaw(r, 2), right(rows[r].val, valWidth));
+        EXPECT_EQ(out.GetRaw(r, 3), left(rows[r].kind, 6));
+        EXPECT_EQ(out.GetRaw(r, 4), bytes[static_cast<size_t>(r)].substr(35, 8));
+        EXPECT_EQ(out.IsDeleted(r), r == 1);
+    }
+    EXPECT_EQ(out.GetColumn(1).width, 24);
+}
+
 TEST(FieldSet, ConstantFieldsGetTheirFixedValue)
 {
     TempDir dir;
