@@ -442,6 +442,7 @@ void CODBCTable::UseBuffer()
 {
     ioBuffer_.resize(kIoBufferSize);
     std::setvbuf(file_, ioBuffer_.data(), _IOFBF, ioBuffer_.size());
+    writeback_.Reset();
 }
 
 bool CODBCTable::FlushRecord()
@@ -453,6 +454,9 @@ bool CODBCTable::FlushRecord()
     else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
     else if (::fwrite_unlocked(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
     else filePos_ = -1;
+    // What the stream has passed on: all but at most its buffer.
+    if (filePos_ > static_cast<long>(kIoBufferSize))
+        writeback_.Wrote(::fileno_unlocked(file_), static_cast<uint64_t>(filePos_) - kIoBufferSize);
     lastWasWrite_ = true;
     if (filePos_ < 0) {
         Fail(std::string("Ошибка записи таблицы \"") + PathOf(".dbf") + "\": " + Reason(errno));

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/writeback.h"
+
 // Flag of COutFieldArray::CreateTable / CODBCTable::Create: store text in the
 // DOS code page (cp866) instead of the Windows one (cp1251).
 inline constexpr unsigned kTableDos = 0x200000;
@@ -176,6 +178,7 @@ private:
     std::FILE* file_ = nullptr;
     static constexpr size_t kIoBufferSize = 1 << 20;
     std::vector<char> ioBuffer_;  // the stream's buffer, alive while file_ is open
+    platform::Writeback writeback_;  // the disk starts on the records while more are made
     std::string buf_;       // one record, deletion flag first
     int bufRecord_ = -1;    // record held in buf_
     bool bufDirty_ = false;

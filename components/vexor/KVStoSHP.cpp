@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "platform/event.h"
 #include "platform/writefault.h"
+#include "platform/writeback.h"
 
 namespace {
 
@@ -61,11 +62,13 @@ struct OutFile {
     std::vector<unsigned char> buf;
     uint64_t size = 0;  // bytes written, buffered ones included
     int err = 0;
+    platform::Writeback writeback;  // the disk starts on the bytes written while more are made
 
     bool Open(int f, uint64_t existing)
     {
         fd = f;
         size = existing;
+        writeback.Reset();
         buf.clear();
         buf.reserve(kBufferSize);
         err = 0;
@@ -92,6 +95,7 @@ struct OutFile {
             done += static_cast<size_t>(n);
         }
         buf.clear();
+        writeback.Wrote(fd, size);
         return true;
     }
     bool Append(const unsigned char* p, size_t n)
