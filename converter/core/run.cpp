@@ -333,12 +333,12 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         }
     }
 
-    // The shapes go straight into new files beside the hidden ones of the
-    // run (without them, through a spool file: nothing is lost when they
-    // cannot be made).
+    // The shapes go straight into new files beside the run's other hidden
+    // files (an existing shapefile copied in first); files that cannot be
+    // made or filled end the pass as any other failed write does.
     {
         std::string error;
-        shapes->StartWriting(pass.folder, tempName, error);
+        if (!shapes->StartWriting(pass.folder, tempName, error)) return abort(error);
     }
 
     // Converting the objects; the new shapefile is completed after every
