@@ -5,6 +5,8 @@
 #include "components/vexor/KVStoSHP.h"
 #include "converter/core/palette.h"
 #include "converter/ui/Pictures.h"
+#include "converter/ui/SrsDlg.h"
+#include "converter/core/srs.h"
 #include "converter/ui/preview.h"
 #include "platform/chooser.h"
 #include "platform/folders.h"
@@ -232,6 +234,7 @@ bool CZent6ToShapeDlg::OnInitDialog()
     progress->setTextVisible(true);
     progress->hide();
 
+    LoadGisOptions();
     RestoreInputs();
     return true;
 }
@@ -241,9 +244,73 @@ void CZent6ToShapeDlg::FillWindowMenu(QMenu& menu)
     QAction* preview = menu.addAction(QStringLiteral("Просмотр"));
     connect(preview, &QAction::triggered, this, [this] { OnPreview(); });
     menu.addSeparator();
+    // The choices for the GIS that opens the shapefiles; each item says the
+    // current state, so the menu itself shows what the next run writes.
+    QAction* srs = menu.addAction(QStringLiteral("Система координат: ") + zent6_ui::SrsDisplayName(srsDefinition_) +
+                                  QStringLiteral("…"));
+    srs->setObjectName(QStringLiteral("srsAction"));
+    connect(srs, &QAction::triggered, this, [this] { OnChooseSrs(); });
+    QAction* style = menu.addAction(QStringLiteral("Стиль для QGIS (.qml) рядом с Shape файлами"));
+    style->setObjectName(QStringLiteral("styleAction"));
+    style->setCheckable(true);
+    style->setChecked(writeStyle_);
+    connect(style, &QAction::toggled, this, [this](bool on) { SetWriteStyle(on); });
+    srs->setEnabled(!InProcess());
+    style->setEnabled(!InProcess());
+    menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
     about->setData(IDM_ABOUTBOX);
     connect(about, &QAction::triggered, this, [this] { OnSysCommand(IDM_ABOUTBOX); });
+}
+
+// ------------------------------------------------------------ GIS options
+
+namespace {
+const QString kGisSection = QStringLiteral("ГИС");
+const QString kSrsKey = QStringLiteral("Система координат");
+const QString kStyleKey = QStringLiteral("Стиль QGIS");
+} // namespace
+
+void CZent6ToShapeDlg::LoadGisOptions()
+{
+    srsDefinition_ = platform::ProfileGetString(kGisSection, kSrsKey);
+    writeStyle_ = platform::ProfileGetInt(kGisSection, kStyleKey, 1) != 0;
+}
+
+bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition)
+{
+    const QString d = definition.trimmed();
+    if (!d.isEmpty()) {
+        std::string wkt, error;
+        if (!zent6::EsriWktFor(d.toStdString(), wkt, error)) return false;
+    }
+    srsDefinition_ = d;
+    platform::ProfileWriteString(kGisSection, kSrsKey, d);
+    return true;
+}
+
+void CZent6ToShapeDlg::SetWriteStyle(bool on)
+{
+    writeStyle_ = on;
+    platform::ProfileWriteInt(kGisSection, kStyleKey, on ? 1 : 0);
+}
+
+void CZent6ToShapeDlg::OnChooseSrs()
+{
+    if (InProcess()) return;
+    std::optional<QString> chosen;
+    if (srsRunner_) {
+        chosen = srsRunner_(srsDefinition_, this);
+    } else {
+        zent6_ui::CSrsDlg dialog(srsDefinition_, this);
+        if (dialog.exec() == QDialog::Accepted) chosen = dialog.Choice().definition;
+    }
+    if (!chosen) return;
+    if (!SetCoordinateSystem(*chosen)) {
+        std::string wkt, error;
+        zent6::EsriWktFor(chosen->trimmed().toStdString(), wkt, error);
+        ShowError(QString::fromStdString(error), kErrorCaption);
+    }
 }
 
 void CZent6ToShapeDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -525,7 +592,21 @@ void CZent6ToShapeDlg::OnExecute()
         OnCancelButton(this);
         return;
     }
-    if (ValidateAll() != 1 || !ConfirmReplacingShapes()) return;
+    if (ValidateAll() != 1) return;
+    // The coordinate system is checked before anything is written: a
+    // definition this PROJ does not know (a profile from another machine)
+    // stops the run with a word.
+    prjWkt_.clear();
+    if (!srsDefinition_.isEmpty()) {
+        std::string error;
+        if (!zent6::EsriWktFor(srsDefinition_.toStdString(), prjWkt_, error)) {
+            ShowError(QString::fromStdString(error) +
+                          QStringLiteral("\nВыберите другую в контекстном меню окна («Система координат»)."),
+                      kErrorCaption);
+            return;
+        }
+    }
+    if (!ConfirmReplacingShapes()) return;
     SaveInputs();
     Execute();
 }
@@ -625,6 +706,8 @@ RunInputs CZent6ToShapeDlg::TakeRunInputs()
     in.sheets = catalogue.SheetsForRun(k, p);
     in.palettePath = Native(palettePath->text());
     in.dbFolder = Native(dbPath->text());
+    in.prjWkt = prjWkt_;
+    in.writeStyle = writeStyle_;
     return in;
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <mutex>
 #include <functional>
 #include <string>
@@ -71,6 +72,9 @@ public:
     // «Просмотр»: a window that shows the objects of the chosen КВС entry
     // and sheet (or all sheets) in the palette's colours.
     void OnPreview();
+    // «Система координат…»: the dialog of the coordinate system the ".prj"
+    // beside each shapefile names; the choice is kept in the profile.
+    void OnChooseSrs();
     void OnClose();
     void OnSysCommand(unsigned id, qintptr lParam = 0);
     QIcon OnQueryDragIcon() const { return icon; }
@@ -101,6 +105,21 @@ public:
     void FillWindowMenu(QMenu& menu);
     // The About box; tests replace it so that no modal window opens.
     void SetAboutBoxRunner(std::function<void(QWidget* parent)> runner) { aboutRunner_ = std::move(runner); }
+
+    // The coordinate system of the next runs ("" = none, no ".prj"), checked
+    // with PROJ; false (nothing changed) for a definition PROJ does not know.
+    // Kept in the profile.
+    bool SetCoordinateSystem(const QString& definition);
+    const QString& CoordinateSystem() const { return srsDefinition_; }
+    // Whether runs write a QGIS style (".qml") beside each shapefile; kept in
+    // the profile, on unless the user turned it off.
+    void SetWriteStyle(bool on);
+    bool WriteStyle() const { return writeStyle_; }
+    // The coordinate-system dialog; tests replace it so that no modal window
+    // opens. It gets the current definition and returns the new one, or
+    // nothing when cancelled.
+    using SrsDialogRunner = std::function<std::optional<QString>(const QString& current, QWidget* parent)>;
+    void SetSrsDialogRunner(SrsDialogRunner runner) { srsRunner_ = std::move(runner); }
 
     // The inputs of the window (database folder, КВС entry, sheet, palette,
     // both targets, mode, encoding) into the profile, and back at the next
@@ -178,6 +197,11 @@ private:
 
     FieldsDialogRunner fieldsDialogRunner_;
     std::function<void(QWidget*)> aboutRunner_;
+    SrsDialogRunner srsRunner_;
+    QString srsDefinition_;  // "" = none
+    std::string prjWkt_;     // its ESRI WKT, taken when a run starts
+    bool writeStyle_ = true;
+    void LoadGisOptions();
 
     // What the run's worker hands to the bar; applied on the UI thread by
     // progressTimer_ at most every kProgressIntervalMs.

@@ -1,0 +1,202 @@
+// The window's choices for the GIS: the coordinate system named by the
+// ".prj" beside each shapefile, and the QGIS style (".qml") switch.
+#include "ui_fixture.h"
+
+#include "converter/core/palette.h"
+#include "converter/ui/SrsDlg.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <fstream>
+#include <sstream>
+
+using namespace zent6;
+using namespace zent6_ui_test;
+using zent6_ui::CSrsDlg;
+using platform::ScriptedMessageBoxes;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class GisOptionsTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        home.write("Zent6.pal", DefaultPaletteBytes());
+        std::filesystem::create_directories(data.path() / "out");
+        out = data.folder() + "out/";
+    }
+
+    // One run of the sample database into new point and line targets.
+    void RunInto(const std::string& name)
+    {
+        ChoosePoints(out + name + "_p.shp");
+        ChooseLines(out + name + "_l.shp");
+        Click(IDC_CHANGE_FIELDS);
+        Click(IDC_EXECUTE);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+        QCoreApplication::processEvents();
+    }
+
+    QAction* MenuAction(QMenu& menu, const char* name)
+    {
+        for (QAction* a : menu.actions())
+            if (a->objectName() == QLatin1String(name)) return a;
+        return nullptr;
+    }
+
+    std::string out;
+};
+
+}  // namespace
+
+TEST(SrsDialog, KnownSystemsAnEpsgCodeAndARefusal)
+{
+    {
+        CSrsDlg dlg{QString()};
+        EXPECT_EQ(dlg.List()->currentIndex(), 0);
+        EXPECT_FALSE(dlg.OtherEdit()->isEnabled());
+        EXPECT_TRUE(dlg.Choice().definition.isEmpty());
+        EXPECT_EQ(dlg.Choice().name, QStringLiteral("нет"));
+    }
+    {
+        // A known definition opens on its row of the list.
+        CSrsDlg dlg(QStringLiteral("EPSG:28407"));
+        EXPECT_TRUE(dlg.List()->currentText().startsWith(QStringLiteral("СК-42 / Гаусс–Крюгер, зона 7")))
+            << dlg.List()->currentText().toStdString();
+        EXPECT_EQ(dlg.Choice().definition, QStringLiteral("EPSG:28407"));
+    }
+    struct Case {
+        const char* typed;
+        bool accepted;
+        const char* definition;  // when accepted
+        const char* message;     // part of the refusal otherwise
+    };
+    const Case cases[] = {
+        {"3857", true, "EPSG:3857", ""},
+        {" epsg:28407 ", true, "epsg:28407", ""},
+        {"999999", false, "", "Неизвестная система координат: EPSG:999999"},
+        {"", false, "", "Введите код EPSG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CSrsDlg dlg{QString()};
+        dlg.List()->setCurrentIndex(dlg.List()->count() - 1);  // «другая…»
+        EXPECT_EQ(dlg.List()->currentText(), QStringLiteral("другая…"));
+        EXPECT_TRUE(dlg.OtherEdit()->isEnabled());
+        dlg.OtherEdit()->setText(QString::fromUtf8(c.typed));
+        ScriptedMessageBoxes boxes;
+        dlg.accept();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(boxes.count(), 0u);
+            EXPECT_EQ(dlg.Choice().definition, QString::fromUtf8(c.definition));
+        } else {
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.message))) << boxes.last().text.toStdString();
+        }
+    }
+    // The name of a known system typed as a code is the list's name.
+    EXPECT_EQ(zent6_ui::SrsDisplayName(QStringLiteral("EPSG:32637")), QStringLiteral("WGS 84 / UTM, зона 37N"));
+}
+
+// The chosen system reaches every shapefile's ".prj"; the style switch
+// decides on the ".qml"; both come back at the next start.
+TEST_F(GisOptionsTest, TheChoicesReachTheFilesAndAreRemembered)
+{
+    ChooseDatabase(SampleDatabase());
+    // Defaults: no coordinate system, a style.
+    EXPECT_TRUE(dlg->CoordinateSystem().isEmpty());
+    EXPECT_TRUE(dlg->WriteStyle());
+    RunInto("a");
+    EXPECT_TRUE(std::filesystem::exists(out + "a_p.qml"));
+    EXPECT_TRUE(std::filesystem::exists(out + "a_l.qml"));
+    EXPECT_FALSE(std::filesystem::exists(out + "a_p.prj"));
+
+    // Through the menu item, with the dialog answered by the test.
+    QString offered;
+    dlg->SetSrsDialogRunner([&](const QString& current, QWidget*) -> std::optional<QString> {
+        offered = current;
+        return QStringLiteral("EPSG:28407");
+    });
+    {
+        QMenu menu;
+        dlg->FillWindowMenu(menu);
+        QAction* srs = MenuAction(menu, "srsAction");
+        ASSERT_NE(srs, nullptr);
+        EXPECT_EQ(srs->text(), QStringLiteral("Система координат: нет…"));
+        srs->trigger();
+        QAction* style = MenuAction(menu, "styleAction");
+        ASSERT_NE(style, nullptr);
+        EXPECT_TRUE(style->isChecked());
+        style->trigger();  // off
+    }
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(dlg->CoordinateSystem(), QStringLiteral("EPSG:28407"));
+    EXPECT_FALSE(dlg->WriteStyle());
+    RunInto("b");
+    for (const char* name : {"b_p", "b_l"}) {
+        SCOPED_TRACE(name);
+        const std::string prj = ReadAll(out + name + ".prj");
+        EXPECT_EQ(prj.rfind("PROJCS[", 0), 0u) << prj;
+        EXPECT_NE(prj.find("Pulkovo_1942"), std::string::npos) << prj;
+        EXPECT_FALSE(std::filesystem::exists(out + name + ".qml"));
+    }
+
+    // The next start has both choices again, and the menu says so.
+    dlg->OnClose();
+    dlg.reset();
+    dlg = std::make_unique<CZent6ToShapeDlg>();
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->CoordinateSystem(), QStringLiteral("EPSG:28407"));
+    EXPECT_FALSE(dlg->WriteStyle());
+    QMenu menu;
+    dlg->FillWindowMenu(menu);
+    EXPECT_EQ(MenuAction(menu, "srsAction")->text(),
+              QStringLiteral("Система координат: СК-42 / Гаусс–Крюгер, зона 7…"));
+    EXPECT_FALSE(MenuAction(menu, "styleAction")->isChecked());
+}
+
+// A definition this machine's PROJ does not know (a profile brought from
+// elsewhere) stops the run before anything is written; choosing it in the
+// window is refused with the same word.
+TEST_F(GisOptionsTest, AnUnknownSystemIsRefusedBeforeAnythingIsWritten)
+{
+    platform::ProfileWriteString(QStringLiteral("ГИС"), QStringLiteral("Система координат"),
+                                 QStringLiteral("EPSG:999999"));
+    dlg.reset();
+    dlg = std::make_unique<CZent6ToShapeDlg>();
+    dlg->SetFieldsDialogRunner([](COutFieldArray* sources, COutFieldArray* chosen, const QString&, QWidget*) {
+        if (chosen->GetSize() == 0) chosen->Copy(sources[1]);
+        return 1;
+    });
+    dlg->show();
+    QCoreApplication::processEvents();
+    ChooseDatabase(SampleDatabase());
+    ScriptedMessageBoxes boxes;
+    RunInto("c");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Неизвестная система координат: EPSG:999999")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+
+    boxes.clear();
+    EXPECT_FALSE(dlg->SetCoordinateSystem(QStringLiteral("EPSG:1")));
+    EXPECT_EQ(dlg->CoordinateSystem(), QStringLiteral("EPSG:999999"));
+    dlg->SetSrsDialogRunner([](const QString&, QWidget*) -> std::optional<QString> { return QStringLiteral("EPSG:1"); });
+    dlg->OnChooseSrs();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("EPSG:1"))) << boxes.last().text.toStdString();
+    EXPECT_TRUE(dlg->SetCoordinateSystem(QString()));  // none is always fine
+}
