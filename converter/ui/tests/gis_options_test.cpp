@@ -27,16 +27,8 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-class GisOptionsTest : public DialogTest {
+class GisOptionsTest : public ConversionTest {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        home.write("Zent6.pal", DefaultPaletteBytes());
-        std::filesystem::create_directories(data.path() / "out");
-        out = data.folder() + "out/";
-    }
-
     // One run of the sample database into new point and line targets.
     void RunInto(const std::string& name)
     {
@@ -55,7 +47,6 @@ protected:
         return nullptr;
     }
 
-    std::string out;
 };
 
 }  // namespace

@@ -61,16 +61,8 @@ private:
 
 } // namespace
 
-class RunTest : public DialogTest {
+class RunTest : public ConversionTest {
 protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        home.write("Zent6.pal", DefaultPaletteBytes());
-        std::filesystem::create_directories(data.path() / "out");
-        out = data.folder() + "out/";
-    }
-
     // Starts a run whose point target is an existing line shapefile in add
     // mode, so that the run asks first whether to overwrite it.
     void StartRunThatAsks()
@@ -83,7 +75,6 @@ protected:
         Click(IDC_EXECUTE);
     }
 
-    std::string out;
 };
 
 TEST_F(RunTest, WholeConversionFromTheWindow)

@@ -2,6 +2,7 @@
 // Shared set-up of the window tests: a program folder and profile of their
 // own, the dialog shown on the offscreen platform, small database fixtures
 // and shapefiles written with shapelib.
+#include "converter/core/palette.h"
 #include "converter/core/sampledb.h"
 #include "converter/ui/Templates.h"
 #include "converter/ui/Zent6ToShapeDlg.h"
@@ -154,6 +155,20 @@ protected:
     std::unique_ptr<CZent6ToShapeDlg> dlg;
     std::vector<QString> fieldDialogTitles;
     int fieldDialogAnswer = 1;
+};
+
+// A window with the default palette in its program folder and an empty
+// folder `out` for the shapefiles of its runs.
+class ConversionTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        home.write("Zent6.pal", zent6::DefaultPaletteBytes());
+        std::filesystem::create_directories(data.path() / "out");
+        out = data.folder() + "out/";
+    }
+    std::string out;
 };
 
 } // namespace zent6_ui_test

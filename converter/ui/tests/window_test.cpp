@@ -16,17 +16,7 @@ using platform::IDNO;
 using platform::IDYES;
 using platform::ScriptedMessageBoxes;
 
-class WindowTest : public DialogTest {
-protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        home.write("Zent6.pal", DefaultPaletteBytes());
-        std::filesystem::create_directories(data.path() / "out");
-        out = data.folder() + "out/";
-    }
-    std::string out;
-};
+class WindowTest : public ConversionTest {};
 
 TEST_F(WindowTest, ReplacingAShapefileThatHoldsShapesIsAskedFirst)
 {
