@@ -44,11 +44,12 @@ install: deps
 	@cmake --install $(BUILD)
 
 # Benchmarks: never part of `make test`. They run on a Release build of their
-# own (BENCH_BUILD), not on the RelWithDebInfo build the tests use.
+# own (BENCH_BUILD), not on the RelWithDebInfo build the tests use; every
+# script needs its own program, so the whole (test-free) build is made.
 BENCH_BUILD ?= build-release
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target zent6-convert zent6-bench-db zent6-palette components_bench ogr_ZENT6
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BENCH_BUILD) || exit 1; done
 
 # Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for

@@ -52,7 +52,7 @@ std::string NoSheetsText();                                   // "Нет лис�
 
 struct SheetEntry {
     std::int32_t index = 0;  // position of the sheet in "r1list.dat"
-    std::string label;       // sheet name (stored in cp1251, the old system's own texts)
+    std::string label;       // sheet name in UTF-8 (stored in cp1251, the old system's own texts)
 
     bool operator==(const SheetEntry&) const = default;
 };

@@ -23,7 +23,7 @@
 // goes beside the link's real file, which is replaced; the link stays.
 // Replaced files keep their permission bits (and, where allowed, owner).
 //
-// Paths are native byte strings; texts (errors) are cp1251.
+// Paths are native byte strings; texts (errors) are UTF-8.
 #include "platform/folders.h"
 #include <string>
 #include <vector>

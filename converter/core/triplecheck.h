@@ -11,7 +11,7 @@ namespace zent6 {
 // and its last entry ends where the ".shp" ends (so it indexes every
 // record); the ".dbf" exists, its size matches its header, and it holds one
 // record per shape. Only headers are read. True when they agree; false with
-// `problem` (cp1251, one sentence naming the file) otherwise. A missing
+// `problem` (UTF-8, one sentence naming the file) otherwise. A missing
 // ".shp" with a ".dbf" of rows is a problem too (rows without shapes).
 bool CheckTripleInStep(const std::string& folder, const std::string& name, std::string& problem);
 
