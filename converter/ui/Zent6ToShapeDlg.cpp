@@ -539,9 +539,8 @@ void CZent6ToShapeDlg::EnableAll(bool enable)
     executeButton->setText(enable ? QStringLiteral("Расчёт") : QStringLiteral("Остановить"));
 }
 
-int CZent6ToShapeDlg::ValidateAll()
+int CZent6ToShapeDlg::ValidateObjects()
 {
-    RefreshShapeNames();
     const QString db = dbPath->text();
     if (db.isEmpty()) {
         ShowError(QStringLiteral("Не выбрана БД ЗЕНТ 6"), kErrorCaption);
@@ -559,6 +558,13 @@ int CZent6ToShapeDlg::ValidateAll()
         ShowError(QStringLiteral("Отсутствуют листы"), kErrorCaption);
         return 0;
     }
+    return 1;
+}
+
+int CZent6ToShapeDlg::ValidateAll()
+{
+    RefreshShapeNames();
+    if (ValidateObjects() == 0) return 0;
     if (!HasPaletteExtension(Native(palettePath->text()))) {
         platform::MessageBox(QString::fromStdString(NotPaletteText()), QString::fromStdString(PaletteErrorCaption()),
                              platform::MB_OK | platform::MB_ICONSTOP, this);
@@ -650,23 +656,7 @@ bool CZent6ToShapeDlg::ConfirmReplacingShapes()
 void CZent6ToShapeDlg::OnPreview()
 {
     // The same checks as before a run, as far as the objects are concerned.
-    const QString db = dbPath->text();
-    if (db.isEmpty()) {
-        ShowError(QStringLiteral("Не выбрана БД ЗЕНТ 6"), kErrorCaption);
-        return;
-    }
-    if (!IsDatabaseFolder(Native(db))) {
-        ShowError(QStringLiteral("Выбранная БД не является БД ЗЕНТ 6"), kErrorCaption);
-        return;
-    }
-    if (kvsList->count() == 0) {
-        ShowError(QStringLiteral("Отсутствуют КВС"), kErrorCaption);
-        return;
-    }
-    if (sheetList->count() <= 1) {
-        ShowError(QStringLiteral("Отсутствуют листы"), kErrorCaption);
-        return;
-    }
+    if (ValidateObjects() == 0) return;
     const int k = kvsList->currentIndex();
     PreviewRequest request;
     request.title = kvsList->currentText() + QStringLiteral(" — ") + sheetList->currentText();

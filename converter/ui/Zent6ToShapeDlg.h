@@ -147,6 +147,9 @@ private:
     class DialogRunUi;
     friend class DialogRunUi;
 
+    // The database, a КВС entry and sheets are there (the first checks of
+    // ValidateAll, also those of a preview); 0 after a message.
+    int ValidateObjects();
     zent6::RunInputs TakeRunInputs();
     void ShowError(const QString& text, const char* caption);
     void SetShapeTarget(QLineEdit* field);

@@ -192,7 +192,11 @@ void CPreviewCanvas::paintEvent(QPaintEvent*)
         }
     }
 
-    if (!data_) return;
+    if (!data_) {
+        p.setPen(Qt::darkGray);
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Чтение объектов…"));
+        return;
+    }
     // Scale bar, lower left, on a white band.
     const ScaleBar bar = ChooseScaleBar(map_);
     if (bar.pixels >= 1.0) {

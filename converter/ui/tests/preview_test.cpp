@@ -491,6 +491,15 @@ TEST_F(PreviewTest, WheelZoomKeepsThePointUnderTheCursorAndDragMovesTheMap)
     ASSERT_TRUE(WaitUntil([&] { return !canvas->drawing(); }));
     EXPECT_EQ(canvas->pictureMap().GetSx0(), canvas->map().GetSx0());
 
+    // The status line: the world point under the cursor and the scale.
+    mouse(QEvent::MouseMove, {123, 45}, Qt::NoButton);
+    XY under;
+    canvas->map().FromScreen(123, 45, under);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(w->statusText(), QStringLiteral("X: %1  Y: %2    Масштаб %3")
+                                   .arg(ru.toString(under.x, 'f', 2), ru.toString(under.y, 'f', 2),
+                                        ScaleText(canvas->map())));
+
     // «Показать всё» goes back to the whole extent.
     w->showAllButton()->click();
     CoorForPaint fitted;
