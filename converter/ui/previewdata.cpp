@@ -11,9 +11,13 @@
 #include <QPoint>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+
+#include <sys/mman.h>
 
 namespace zent6 {
 
@@ -49,6 +53,36 @@ std::uint64_t FileSize(const std::string& path)
 }
 
 } // namespace
+
+namespace {
+constexpr std::size_t kMappedBlock = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+} // namespace
+
+void* PreviewAllocate(std::size_t bytes)
+{
+    if (bytes < kMappedBlock) {
+        if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+        throw std::bad_alloc();
+    }
+    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, size, MADV_HUGEPAGE);  // a hint: without huge pages it is ordinary memory
+#endif
+    return p;
+}
+
+void PreviewFree(void* p, std::size_t bytes) noexcept
+{
+    if (!p) return;
+    if (bytes < kMappedBlock) {
+        std::free(p);
+        return;
+    }
+    ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+}
 
 PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& control)
 {

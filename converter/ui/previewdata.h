@@ -51,10 +51,31 @@ struct PreviewOffset {
     float dx = 0, dy = 0;
 };
 
+// Memory for the large arrays of a preview: blocks of 4 MiB and more are
+// mapped apart and asked to be backed by huge pages where the system offers
+// them, so that filling a million objects does not take a page fault every
+// 4 KiB.
+void* PreviewAllocate(std::size_t bytes);
+void PreviewFree(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct PreviewAllocator {
+    using value_type = T;
+    PreviewAllocator() = default;
+    template <class U>
+    PreviewAllocator(const PreviewAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(PreviewAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { PreviewFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const PreviewAllocator<U>&) const noexcept { return true; }
+};
+template <class T>
+using PreviewVector = std::vector<T, PreviewAllocator<T>>;
+
 struct PreviewData {
-    std::vector<PreviewLine> lines;
-    std::vector<PreviewOffset> offsets;  // vertices 2 .. n of every line, relative to its first
-    std::vector<PreviewPoint> points;
+    PreviewVector<PreviewLine> lines;
+    PreviewVector<PreviewOffset> offsets;  // vertices 2 .. n of every line, relative to its first
+    PreviewVector<PreviewPoint> points;
     Box extent{true};                    // of every vertex drawn; empty without objects
     std::array<QRgb, 256> colours{};     // palette index -> colour
     std::int64_t objectsRead = 0;        // every object the reader returned
