@@ -242,6 +242,7 @@ bool CZent6ToShapeDlg::OnInitDialog()
 void CZent6ToShapeDlg::FillWindowMenu(QMenu& menu)
 {
     QAction* preview = menu.addAction(QStringLiteral("Просмотр"));
+    preview->setObjectName(QStringLiteral("previewAction"));
     connect(preview, &QAction::triggered, this, [this] { OnPreview(); });
     menu.addSeparator();
     // The choices for the GIS that opens the shapefiles; each item says the
