@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -140,11 +141,23 @@ void CPreviewCanvas::StartDrawing()
     drawWanted_ = false;
     if (!data_ || width() <= 0 || height() <= 0) return;
     job_ = std::make_unique<Job>();
+    // On a scaled screen the picture has the screen's own pixels: its
+    // mapping has as many more pixels per world unit.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio)));
     job_->map = map_;
-    job_->image = QImage(size(), QImage::Format_RGB32);
+    job_->map.Set(map_.GetX0(), map_.GetY0(), static_cast<int>(std::lround(map_.GetSx0() * ratio)),
+                  static_cast<int>(std::lround(map_.GetSy0() * ratio)), map_.GetKx() / ratio, map_.GetKy() / ratio, 0.0);
+    job_->map.Set(QRect(QPoint(0, 0), pixels));
+    job_->image = QImage(pixels, QImage::Format_RGB32);
+    const int marker = static_cast<int>(std::lround(kPointMarkerSize * ratio)) | 1;
     Job* job = job_.get();
-    job->thread = std::thread([job, data = data_] {
-        job->complete = RenderPreview(*data, job->map, job->image, &job->cancel);
+    job->thread = std::thread([job, data = data_, marker] {
+        try {
+            job->complete = RenderPreview(*data, job->map, job->image, &job->cancel, marker);
+        } catch (const std::exception&) {
+            job->complete = false;  // no memory for this picture: the last one stays
+        }
         job->done.store(true);
     });
     poll_.start();
@@ -319,7 +332,7 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
 
     canvas_ = new CPreviewCanvas(this);
     canvas_->setToolTip(QStringLiteral("Колесо мыши — масштаб, перетаскивание — сдвиг, "
-                                       "+ и − — масштаб, стрелки — сдвиг, Home — показать всё"));
+                                       "+ и − — масштаб, стрелки — сдвиг, Home — показать всё, Esc — закрыть"));
     layout->addWidget(canvas_, 1);
 
     warnings_ = new QLabel(this);
@@ -340,6 +353,8 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
     layout->addLayout(bottom);
 
     connect(showAll_, &QPushButton::clicked, canvas_, &CPreviewCanvas::ShowAll);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(canvas_, &CPreviewCanvas::viewChanged, this, [this] { UpdateStatus(); });
     connect(canvas_, &CPreviewCanvas::cursorMoved, this, [this](double x, double y, bool valid) {
         cursorText_ = valid ? QStringLiteral("X: %1  Y: %2").arg(Number(x, 2), Number(y, 2)) : QString();
@@ -359,7 +374,16 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
     }
     loader_ = std::thread([control = control_, request, this] {
         // The window waits for this thread before it goes, so `this` lives.
-        auto data = std::make_shared<PreviewData>(LoadPreview(request, *control));
+        // Nothing may leave the thread as an exception (it would end the
+        // program); memory running out is handled inside LoadPreview.
+        std::shared_ptr<PreviewData> data;
+        try {
+            data = std::make_shared<PreviewData>(LoadPreview(request, *control));
+        } catch (const std::exception& e) {
+            data = std::make_shared<PreviewData>();
+            data->warnings.push_back(QStringLiteral("Внутренняя ошибка при чтении объектов: ") +
+                                     QString::fromLocal8Bit(e.what()));
+        }
         loaded_ = std::move(data);
         control->done.store(true);
     });

@@ -43,7 +43,8 @@ public:
     void PanBy(const QPoint& delta);
 
     const CoorForPaint& map() const { return map_; }
-    // The picture last drawn and the mapping it was drawn with.
+    // The picture last drawn and the mapping it was drawn with (in the
+    // picture's pixels: the screen's, on a scaled screen).
     const QImage& picture() const { return picture_; }
     const CoorForPaint& pictureMap() const { return pictureMap_; }
     // A picture is being drawn or waits to be drawn.

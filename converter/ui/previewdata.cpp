@@ -57,9 +57,37 @@ std::uint64_t FileSize(const std::string& path)
 namespace {
 constexpr std::size_t kMappedBlock = std::size_t(4) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+void* AllocateBlock(std::size_t bytes);
+void FreeBlock(void* p, std::size_t bytes) noexcept;
+std::atomic<std::size_t> g_limit{0};      // test limit of the bytes held at once (0: none)
+std::atomic<std::size_t> g_allocated{0};  // bytes held now
 } // namespace
 
 void* PreviewAllocate(std::size_t bytes)
+{
+    const std::size_t limit = g_limit.load();
+    if (limit && g_allocated.load() + bytes > limit) throw std::bad_alloc();
+    g_allocated += bytes;
+    try {
+        return AllocateBlock(bytes);
+    } catch (...) {
+        g_allocated -= bytes;
+        throw;
+    }
+}
+
+void PreviewFree(void* p, std::size_t bytes) noexcept
+{
+    if (!p) return;
+    g_allocated -= bytes;
+    FreeBlock(p, bytes);
+}
+
+void SetPreviewMemoryLimitForTesting(std::size_t bytes) { g_limit.store(bytes); }
+
+namespace {
+
+void* AllocateBlock(std::size_t bytes)
 {
     if (bytes < kMappedBlock) {
         if (void* p = std::malloc(bytes ? bytes : 1)) return p;
@@ -74,15 +102,16 @@ void* PreviewAllocate(std::size_t bytes)
     return p;
 }
 
-void PreviewFree(void* p, std::size_t bytes) noexcept
+void FreeBlock(void* p, std::size_t bytes) noexcept
 {
-    if (!p) return;
     if (bytes < kMappedBlock) {
         std::free(p);
         return;
     }
     ::munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
 }
+
+} // namespace
 
 PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& control)
 {
@@ -102,8 +131,12 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
     for (const std::string& f : request.files) total += FileSize(f);
     // Room for everything the files can hold, so that the arrays are not
     // copied while they grow (pages never written cost nothing).
-    d.offsets.reserve(static_cast<std::size_t>(total / 16));
-    d.lines.reserve(static_cast<std::size_t>(total / (kObjectRecordSize + 32)));
+    try {
+        d.offsets.reserve(static_cast<std::size_t>(total / 16));
+        d.lines.reserve(static_cast<std::size_t>(total / (kObjectRecordSize + 32)));
+    } catch (const std::bad_alloc&) {
+        // Not that much at once: the arrays grow as the objects come.
+    }
 
     ObjectFileReader reader;
     ObjectRecord record;
@@ -117,6 +150,8 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
     };
     report(0);
 
+    // Memory running out ends the reading; what was read is shown.
+    try {
     for (const std::string& path : request.files) {
         if (control.cancel.load()) break;
         std::error_code ec;
@@ -193,6 +228,12 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
         before += reader.size();
         reader.close();
     }
+    } catch (const std::bad_alloc&) {
+        reader.close();
+        AddWarning(d, extraWarnings,
+                   QStringLiteral("Не хватает памяти, чтобы показать все объекты: показаны прочитанные до этого (%1)")
+                       .arg(d.lines.size() + d.points.size()));
+    }
     for (const ReadWarning& w : reader.warnings())
         AddWarning(d, extraWarnings, WarningLine(w));
     if (extraWarnings > 0) d.warnings.push_back(QStringLiteral("… и ещё предупреждений: %1").arg(extraWarnings));
@@ -244,7 +285,8 @@ inline int Pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 } // namespace
 
-bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& image, const std::atomic<bool>* cancel)
+bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& image, const std::atomic<bool>* cancel,
+                   int pointMarkerSize)
 {
     image.fill(kPreviewBackground);
     const int width = image.width(), height = image.height();
@@ -345,7 +387,8 @@ bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& ima
     }
 
     // Points last, over the lines.
-    const int half = kPointMarkerSize / 2;
+    const int half = (pointMarkerSize > 0 ? pointMarkerSize : kPointMarkerSize) / 2;
+    const int side = 2 * half + 1;
     for (const PreviewPoint& p : data.points) {
         if (++step == kObjectsPerStep) {
             step = 0;
@@ -353,7 +396,7 @@ bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& ima
         }
         const double sx = (p.x - x0) / kx + sx0, sy = sy0 - (p.y - y0) / ky;
         if (sx < -half - 1 || sy < -half - 1 || sx > width + half || sy > height + half) continue;
-        painter.fillRect(Pixel(sx) - half, Pixel(sy) - half, kPointMarkerSize, kPointMarkerSize, colours[p.colour]);
+        painter.fillRect(Pixel(sx) - half, Pixel(sy) - half, side, side, colours[p.colour]);
     }
     return true;
 }

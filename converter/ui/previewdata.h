@@ -57,6 +57,9 @@ struct PreviewOffset {
 // 4 KiB.
 void* PreviewAllocate(std::size_t bytes);
 void PreviewFree(void* p, std::size_t bytes) noexcept;
+// Tests: the allocation that would hold more than `bytes` at once fails as
+// if memory had run out (0: no limit).
+void SetPreviewMemoryLimitForTesting(std::size_t bytes);
 
 template <class T>
 struct PreviewAllocator {
@@ -99,7 +102,8 @@ struct PreviewLoadControl {
 
 // Reads the request's objects. A file that is missing counts in filesMissing
 // (an entry need not exist on every sheet); a damaged file keeps the objects
-// before the damage and adds a warning. A palette that cannot be read leaves
+// before the damage and adds a warning, and so does running out of memory
+// (the objects read until then are kept). A palette that cannot be read leaves
 // the default colours and adds a warning. Stops early, with cancelled set,
 // once control.cancel is set.
 PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& control);
@@ -115,9 +119,10 @@ inline constexpr int kPointMarkerSize = 5;
 // its one pixel; vertices that fall on the pixel of the vertex before them
 // are left out; lines leaving the image are clipped in floating point, so a
 // deep zoom draws them where they are. Returns false when cancel was set
-// before the end (the image is then incomplete).
+// before the end (the image is then incomplete). pointMarkerSize: the side of
+// the point markers in pixels (made odd), kPointMarkerSize when 0.
 bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& image,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, int pointMarkerSize = 0);
 
 // The mapping that shows `extent` whole and centred in a view of the given
 // size, with a margin of `margin` pixels; world units per pixel are the same

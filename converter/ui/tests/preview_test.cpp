@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <atomic>
@@ -396,6 +397,26 @@ TEST_F(PreviewTest, AMissingPaletteFallsBackToTheDefaultColoursWithAWarning)
     EXPECT_EQ(d.colours[kRed], PaletteRgb(kRed));
 }
 
+TEST_F(PreviewTest, RunningOutOfMemoryKeepsWhatWasReadWithAWarning)
+{
+    std::vector<TestObject> objects(3000, TestObject{{1, 2, 3, 4}, {1, 2, 3, 4}, kRed});
+    WriteObjectFile(data.file("r42l1.0"), objects);
+    SetPreviewMemoryLimitForTesting(64 * 1024);
+    const PreviewData d = Load({data.file("r42l1.0"), data.file("r42l1.0")});
+    SetPreviewMemoryLimitForTesting(0);
+    EXPECT_GT(d.lines.size(), 100u);
+    EXPECT_LT(d.lines.size(), 3000u);
+    ASSERT_EQ(d.warnings.size(), 1);
+    EXPECT_TRUE(d.warnings[0].contains(QStringLiteral("Не хватает памяти"))) << d.warnings[0].toStdString();
+    EXPECT_TRUE(d.warnings[0].contains(QString::number(d.lines.size())));
+    // Every line kept is whole.
+    for (const PreviewLine& line : d.lines) ASSERT_LE(line.first + line.count - 1, d.offsets.size());
+    QImage image(100, 100, QImage::Format_RGB32);
+    CoorForPaint map;
+    FitExtent(map, d.extent, 100, 100);
+    EXPECT_TRUE(RenderPreview(d, map, image));
+}
+
 TEST_F(PreviewTest, ReadingRunsOffTheUiThreadAndStopsWhenTheWindowCloses)
 {
     std::vector<TestObject> objects(20000, TestObject{{1, 2, 3}, {1, 2, 3}, kRed});
@@ -489,7 +510,9 @@ TEST_F(PreviewTest, WheelZoomKeepsThePointUnderTheCursorAndDragMovesTheMap)
     canvas->map().ToScreen(grabbed, sx, sy);
     EXPECT_EQ(QPoint(sx, sy), QPoint(260, 110));
     ASSERT_TRUE(WaitUntil([&] { return !canvas->drawing(); }));
-    EXPECT_EQ(canvas->pictureMap().GetSx0(), canvas->map().GetSx0());
+    // The picture is drawn for the view now shown (in the screen's pixels).
+    EXPECT_EQ(canvas->pictureMap().GetSx0(), std::lround(canvas->map().GetSx0() * canvas->devicePixelRatioF()));
+    EXPECT_DOUBLE_EQ(canvas->pictureMap().GetKx() * canvas->devicePixelRatioF(), canvas->map().GetKx());
 
     // The status line: the world point under the cursor and the scale.
     mouse(QEvent::MouseMove, {123, 45}, Qt::NoButton);
@@ -499,6 +522,14 @@ TEST_F(PreviewTest, WheelZoomKeepsThePointUnderTheCursorAndDragMovesTheMap)
     EXPECT_EQ(w->statusText(), QStringLiteral("X: %1  Y: %2    Масштаб %3")
                                    .arg(ru.toString(under.x, 'f', 2), ru.toString(under.y, 'f', 2),
                                         ScaleText(canvas->map())));
+
+    // Keys: + zooms in twice about the middle, Home shows everything.
+    {
+        const double k = canvas->map().GetKx();
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+        QApplication::sendEvent(canvas, &plus);
+        EXPECT_DOUBLE_EQ(canvas->map().GetKx(), k / 2);
+    }
 
     // «Показать всё» goes back to the whole extent.
     w->showAllButton()->click();
@@ -513,7 +544,13 @@ TEST_F(PreviewTest, WheelZoomKeepsThePointUnderTheCursorAndDragMovesTheMap)
     ASSERT_TRUE(WaitUntil([&] { return !canvas->drawing(); }));
     // The fresh picture holds the red line where the mapping puts it.
     EXPECT_EQ(PixelAt(canvas->picture(), canvas->pictureMap(), 1050, 1000), PaletteRgb(kRed));
-    w->close();
+    // Esc closes the window (its shortcut; the offscreen platform has no
+    // active window to send keys to).
+    QShortcut* escape = nullptr;
+    for (QShortcut* s : w->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_Escape)) escape = s;
+    ASSERT_NE(escape, nullptr);
+    emit escape->activated();
     EXPECT_TRUE(WaitUntil([&] { return Gone(guard); }));
 }
 
