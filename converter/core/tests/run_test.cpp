@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -597,6 +598,37 @@ TEST(ConversionRun, TheRunsOwnFilesNeverTouchTheUsersOthers)
     for (const auto& e : std::filesystem::directory_iterator(f.out)) names.insert(e.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"p.cpg", "p.dbf", "p.shp", "p.shx", "p_TEMP.cpg", "p_TEMP.dbf",
                                             "p_TEMP.shp", "p_TEMP.shx"}));
+}
+
+// The shapes are written once, beside the target: a temporary folder that
+// cannot be used (it may be memory, or too small) changes nothing, in
+// either mode.
+TEST(ConversionRun, NothingPassesThroughTheTemporaryFolder)
+{
+    Fixture f;
+    f.dir.write("not-a-folder", "x");
+    const char* tmp = std::getenv("TMPDIR");
+    struct Restore {
+        std::string saved;
+        bool had;
+        ~Restore() { had ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR"); }
+    } restore{tmp ? tmp : "", tmp != nullptr};
+    ::setenv("TMPDIR", f.dir.file("not-a-folder").c_str(), 1);
+
+    f.Database({{0, ThreePointsTwoLines()}});
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        f.in.mode = mode;
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done) << (ui.boxes.empty() ? "" : ui.boxes[0].text);
+    }
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 6u);
+    EXPECT_EQ(run_fixture::ReadShapes(f.out + "l").size(), 4u);
+    EXPECT_EQ(run_fixture::ReadTable(f.out + "l", 866).size(), 4u);
 }
 
 namespace {
