@@ -1,6 +1,7 @@
 #pragma once
 // A manual-reset event: once set it stays set, waking every waiter, until it
 // is reset.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,12 +19,13 @@ public:
     // True when the event is set (a zero timeout only polls).
     bool Wait(std::chrono::milliseconds timeout);
     void Wait();
-    bool IsSet() const;
+    // Cheap enough to poll for every object of a conversion: no lock.
+    bool IsSet() const { return set_.load(std::memory_order_acquire); }
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable cv_;
-    bool set_;
+    std::atomic<bool> set_;  // changed under mutex_, so that waiters miss no change
 };
 
 } // namespace platform
