@@ -348,11 +348,18 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
     progress_->setFormat(QStringLiteral("Чтение объектов: %p%"));
     status_ = new QLabel(this);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stop_ = new QPushButton(QStringLiteral("Остановить"), this);
+    stop_->setToolTip(QStringLiteral("Закончить чтение и показать прочитанные объекты"));
     bottom->addWidget(progress_, 1);
+    bottom->addWidget(stop_);
     bottom->addWidget(status_, 1);
     layout->addLayout(bottom);
 
     connect(showAll_, &QPushButton::clicked, canvas_, &CPreviewCanvas::ShowAll);
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        control_->cancel.store(true);
+        stop_->setEnabled(false);
+    });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(canvas_, &CPreviewCanvas::viewChanged, this, [this] { UpdateStatus(); });
@@ -421,10 +428,12 @@ void CPreviewWindow::PollLoading()
     poll_.stop();
     loader_.join();
     progress_->hide();
+    stop_->hide();
     const PreviewData& d = *loaded_;
     QString text = QStringLiteral("Линий: %1, точек: %2").arg(Number(d.lines.size(), 0), Number(d.points.size(), 0));
     text += QStringLiteral("; файлов объектов: %1").arg(d.filesRead);
     if (d.skipped > 0) text += QStringLiteral("; не показано объектов: %1").arg(Number(d.skipped, 0));
+    if (d.cancelled) text += QStringLiteral("; чтение остановлено — показаны прочитанные объекты");
     summary_->setText(text);
     if (!d.warnings.isEmpty()) {
         warnings_->setText(QStringLiteral("Предупреждения:\n") + d.warnings.join(QLatin1Char('\n')));

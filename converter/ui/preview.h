@@ -97,6 +97,8 @@ public:
     bool loading() const { return loader_.joinable(); }
     QPushButton* showAllButton() const { return showAll_; }
     QProgressBar* progressBar() const { return progress_; }
+    // «Остановить»: ends the reading; what was read is shown.
+    QPushButton* stopButton() const { return stop_; }
     QString statusText() const;
     QString summaryText() const;
     QString warningText() const;
@@ -118,6 +120,7 @@ private:
     QLabel* summary_ = nullptr;
     QLabel* warnings_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QPushButton* stop_ = nullptr;
     QLabel* status_ = nullptr;
     QString cursorText_;
 

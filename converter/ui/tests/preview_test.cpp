@@ -463,6 +463,38 @@ TEST_F(PreviewTest, ReadingRunsOffTheUiThreadAndStopsWhenTheWindowCloses)
     EXPECT_EQ(calls, 1);  // no further step was read
 }
 
+TEST_F(PreviewTest, StopEndsTheReadingAndShowsWhatWasRead)
+{
+    std::vector<TestObject> objects(20000, TestObject{{1, 2, 3}, {1, 2, 3}, kRed});
+    WriteObjectFile(data.file("r42l1.0"), objects);
+    std::atomic<int> calls{0};
+    CPreviewWindow::SetLoadHookForTesting([&](PreviewLoadControl& control) {
+        // Hold the reader after its first few thousand objects until it is stopped.
+        if (++calls < 2) return;
+        QElapsedTimer t;
+        t.start();
+        while (!control.cancel.load() && t.elapsed() < 20000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    PreviewRequest request;
+    request.files = {data.file("r42l1.0")};
+    request.palettePath = palette;
+    QPointer<CPreviewWindow> w = new CPreviewWindow(request);
+    w->show();
+    ASSERT_TRUE(WaitUntil([&] { return calls.load() >= 2; }));
+    EXPECT_TRUE(w->stopButton()->isVisible());
+    w->stopButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !w->loading(); }));
+    ASSERT_NE(w->canvas()->data(), nullptr);
+    EXPECT_TRUE(w->canvas()->data()->cancelled);
+    EXPECT_GT(w->canvas()->data()->lines.size(), 0u);
+    EXPECT_LT(w->canvas()->data()->lines.size(), objects.size());
+    EXPECT_TRUE(w->summaryText().contains(QStringLiteral("чтение остановлено"))) << w->summaryText().toStdString();
+    EXPECT_FALSE(w->stopButton()->isVisible());
+    EXPECT_TRUE(w->showAllButton()->isEnabled());
+    w->close();
+    EXPECT_TRUE(WaitUntil([&] { return Gone(w); }));
+}
+
 TEST_F(PreviewTest, WheelZoomKeepsThePointUnderTheCursorAndDragMovesTheMap)
 {
     WriteObjectFile(data.file("r42l1.0"), ThreeObjects());
