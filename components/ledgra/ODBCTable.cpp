@@ -1,4 +1,5 @@
 #include "components/ledgra/ODBCTable.h"
+#include "components/ledgra/cnumber.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -99,7 +100,7 @@ bool ParseNumber(const std::string& text, double& out)
     if (t.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    out = std::strtod(t.c_str(), &end);
+    out = ledgra::StrtodC(t.c_str(), &end);
     return end && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 

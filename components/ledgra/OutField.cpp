@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "components/ledgra/DefaultFields.h"
+#include "components/ledgra/cnumber.h"
 #include "components/ledgra/ODBCTable.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
@@ -34,7 +35,7 @@ bool IsNumber(const std::string& t)
 {
     if (t.empty()) return false;
     char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
+    double v = ledgra::StrtodC(t.c_str(), &end);
     return end && *end == '\0' && std::isfinite(v);
 }
 
@@ -282,7 +283,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                 std::string v = Trim(raw);
                 if (!IsNumber(v)) continue;
                 if (static_cast<int>(v.size()) <= tc.width) table.SetRaw(row, p.t, std::string(static_cast<size_t>(tc.width) - v.size(), ' ') + v);
-                else table.SetFieldValueN(row, p.t, std::strtod(v.c_str(), nullptr));
+                else table.SetFieldValueN(row, p.t, ledgra::StrtodC(v.c_str(), nullptr));
             }
         }
     }

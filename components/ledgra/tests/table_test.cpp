@@ -1,5 +1,7 @@
 // dBASE tables written by Ledgra, read back through shapelib's reader.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <clocale>
 #include <shapefil.h>
 
 #include <cmath>
@@ -462,6 +464,61 @@ TEST(FieldSet, LoadtableCarriesEveryCellAsItStood)
         EXPECT_EQ(out.IsDeleted(r), r == 1);
     }
     EXPECT_EQ(out.GetColumn(1).width, 24);
+}
+
+// The window runs in the user's locale, where the decimal point may be a
+// comma: numbers in cells still read and write with the point.
+TEST(FieldSet, NumbersKeepTheirPointInACommaLocale)
+{
+    TempDir dir;
+    // Old rows with numbers in two notations, carried over; then a number
+    // given as text. Returns the rows of the new table as stored.
+    auto convert = [&](const std::string& sub) {
+        std::filesystem::create_directories(dir.file(sub));
+        const std::vector<DbfColumn> columns = {{"Z", 'N', 12, 3, 0}, {"T", 'C', 8, 0, 0}};
+        dir.write(sub + "/old.dbf", RawDbf(columns, {"    1500.250  1.5e3  ", "       2.500 -0.25   "}));
+        CODBCTable reader;
+        reader.OpenDBFfromPath(dir.folder() + sub);
+        EXPECT_EQ(reader.OpenTable("old"), 1);
+        COutFieldArray set;
+        set.SetFromTable(reader, 0);
+        reader.Close();
+        set[1].type = kFieldDouble;  // T: text into a number column
+        set.folder = dir.folder() + sub + "/";
+        set.name = "old";
+        CODBCTable t;
+        t.OpenDBFfromPath(dir.folder() + sub);
+        EXPECT_EQ(set.CreateTable(t, "new", 0), 1);
+        EXPECT_EQ(set.Loadtable(t), 1) << t.GetLastError();
+        const int r = t.AddRecord(0);
+        t.SetFieldValue(r, "Z", std::string("3.25"));
+        t.SetFieldValue(r, "T", std::string("-7.5e-1"));
+        EXPECT_EQ(t.SaveChanges(), 1);
+        const std::string bytes = dir.read(sub + "/new.dbf");
+        const size_t header = static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
+        return bytes.substr(header);
+    };
+    const std::string inC = convert("c");
+    for (const char* v : {"1500.250", "1.5e3", "-0.25", "3.250", "-0.75"}) EXPECT_NE(inC.find(v), std::string::npos) << v;
+
+    // A locale with a decimal comma; built into the test's folder when the
+    // system has none installed.
+    struct Restore {
+        ~Restore()
+        {
+            std::setlocale(LC_NUMERIC, "C");
+            ::unsetenv("LOCPATH");
+        }
+    } restore;
+    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) {
+        const std::string locales = dir.file("locales");
+        std::filesystem::create_directories(locales);
+        const std::string make = "localedef -i ru_RU -f UTF-8 " + locales + "/ru_RU.UTF-8 >/dev/null 2>&1";
+        if (std::system(make.c_str()) == 0) ::setenv("LOCPATH", locales.c_str(), 1);
+        if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no locale with a decimal comma";
+    }
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    EXPECT_EQ(convert("ru"), inC);
 }
 
 TEST(FieldSet, ConstantFieldsGetTheirFixedValue)
