@@ -289,16 +289,20 @@ TEST(Zent6ConvertProcesses, AKilledRunLeavesTheOldFilesOrTheCompleteNewOnes)
 // also while it reads an existing shapefile in add mode.
 TEST(Zent6ConvertProcesses, ASignalEndsTheToolWithinASecond)
 {
-    // Large enough that the run still converts 150 ms after it began writing.
-    BigDb d(16000);
+    BigDb d(32000);
     const std::string out = d.dir.folder() + "out/";
     fs::create_directories(out);
-    // A large existing shapefile to add to.
+    // A large existing shapefile to add to. How long making it took sets the
+    // later moment: an add run reads those shapes first and then converts as
+    // much again, so half of it is well inside the run on any machine.
+    const auto started = Clock::now();
     ASSERT_EQ(RunToEnd(d.Args(d.kvs[0], out + "t.shp", "add"), d.dir.folder() + "e.err"), 0);
+    const int later = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() / 2);
     for (int sig : {SIGINT, SIGTERM}) {
         // Right when the run begins (the existing shapes and rows are read
         // then), and later while it converts.
-        for (int ms : {0, 150}) {
+        for (int ms : {0, later}) {
             SCOPED_TRACE(std::to_string(sig) + " after " + std::to_string(ms) + " ms");
             const auto before = Triple(out + "t");
             Child c = Spawn(d.Args(d.kvs[0], out + "t.shp", "add"), d.dir.folder() + "s.err");
