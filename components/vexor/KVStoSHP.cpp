@@ -370,18 +370,34 @@ KVStoSHP::~KVStoSHP()
 int KVStoSHP::GetCount() const { return d_->count; }
 const std::string& KVStoSHP::GetLastError() const { return d_->error; }
 
-kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& name)
+namespace {
+// The first `want` bytes of folder + name + ".shp" (any case of its name);
+// how many were read, 0 when the file is missing or not a regular file. The
+// open does not block, so a pipe of that name does not hang the caller.
+size_t ReadShpHead(const std::string& folder, const std::string& name, unsigned char* h, size_t want)
 {
     const std::string path = platform::ExistingSpelling(WithSeparator(folder) + name + ".shp");
-    // Non-blocking: a pipe of that name must not hang the caller.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return kvsNone;
+    if (fd < 0) return 0;
     struct stat st {};
-    unsigned char h[100];
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, h, 100, 0) == 100;
+    ssize_t got = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::pread(fd, h, want, 0);
     ::close(fd);
-    if (!ok || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return kvsNone;
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+}  // namespace
+
+kvsObjType KVStoSHP::GetTypeSHP(const std::string& folder, const std::string& name)
+{
+    unsigned char h[100];
+    if (ReadShpHead(folder, name, h, 100) != 100 || GetBe32(h) != 9994 || GetLe32(h + 28) != 1000) return kvsNone;
     return static_cast<kvsObjType>(GetLe32(h + 32));
+}
+
+bool KVStoSHP::HoldsShapes(const std::string& folder, const std::string& name)
+{
+    unsigned char h[28];
+    return ReadShpHead(folder, name, h, sizeof h) == sizeof h && 2ull * GetBe32(h + 24) > 100;
 }
 
 void KVStoSHP::Impl::DropStage()

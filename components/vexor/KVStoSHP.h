@@ -76,6 +76,10 @@ public:
     // 5 polygon, ...; kvsNone (0) when the file is missing or is not a
     // shapefile.
     static kvsObjType GetTypeSHP(const std::string& folder, const std::string& name);
+    // True when folder + name + ".shp" exists and its header counts more
+    // bytes than the header itself, i.e. it holds shapes that a rewrite
+    // would replace.
+    static bool HoldsShapes(const std::string& folder, const std::string& name);
 
     // Append mode, before any shape is added: checks the existing shapefile
     // folder + name (".shp" and ".shx") record by record, so that WriteToSHP

@@ -278,12 +278,15 @@ void CZent6ToShapeDlg::LoadGisOptions()
     writeStyle_ = platform::ProfileGetInt(kGisSection, kStyleKey, 1) != 0;
 }
 
-bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition)
+bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition, std::string* error)
 {
     const QString d = definition.trimmed();
     if (!d.isEmpty()) {
-        std::string wkt, error;
-        if (!zent6::EsriWktFor(d.toStdString(), wkt, error)) return false;
+        std::string wkt, why;
+        if (!zent6::EsriWktFor(d.toStdString(), wkt, why)) {
+            if (error) *error = why;
+            return false;
+        }
     }
     srsDefinition_ = d;
     platform::ProfileWriteString(kGisSection, kSrsKey, d);
@@ -307,11 +310,8 @@ void CZent6ToShapeDlg::OnChooseSrs()
         if (dialog.exec() == QDialog::Accepted) chosen = dialog.Choice().definition;
     }
     if (!chosen) return;
-    if (!SetCoordinateSystem(*chosen)) {
-        std::string wkt, error;
-        zent6::EsriWktFor(chosen->trimmed().toStdString(), wkt, error);
-        ShowError(QString::fromStdString(error), kErrorCaption);
-    }
+    std::string error;
+    if (!SetCoordinateSystem(*chosen, &error)) ShowError(QString::fromStdString(error), kErrorCaption);
 }
 
 void CZent6ToShapeDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -618,22 +618,6 @@ void CZent6ToShapeDlg::OnExecute()
     Execute();
 }
 
-namespace {
-// True when the shapefile exists (in any case of its name) and holds shapes:
-// its header gives a file longer than the header alone.
-bool HoldsShapes(const std::string& shpPath)
-{
-    const std::string path = platform::ExistingSpelling(shpPath);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char h[28];
-    const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
-    std::fclose(f);
-    if (!read) return false;
-    const std::uint64_t words = (std::uint64_t{h[24]} << 24) | (h[25] << 16) | (h[26] << 8) | h[27];
-    return words * 2 > 100;
-}
-} // namespace
 
 bool CZent6ToShapeDlg::ConfirmReplacingShapes()
 {
@@ -643,8 +627,9 @@ bool CZent6ToShapeDlg::ConfirmReplacingShapes()
     QStringList replaced;
     for (QLineEdit* field : {pointPath, linePath}) {
         if (field->text().isEmpty()) continue;
-        const std::string shp = ShapeFolder(Native(field->text())) + ShapeName(Native(field->text())) + ".shp";
-        if (HoldsShapes(shp)) replaced << FromNative(platform::ExistingSpelling(shp));
+        const std::string folder = ShapeFolder(Native(field->text())), name = ShapeName(Native(field->text()));
+        if (KVStoSHP::HoldsShapes(folder, name))
+            replaced << FromNative(platform::ExistingSpelling(folder + name + ".shp"));
     }
     if (replaced.isEmpty()) return true;
     const QString text = QStringLiteral("Объекты этих Shape файлов будут заменены новыми:\n\n") +

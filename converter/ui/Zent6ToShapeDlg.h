@@ -107,9 +107,9 @@ public:
     void SetAboutBoxRunner(std::function<void(QWidget* parent)> runner) { aboutRunner_ = std::move(runner); }
 
     // The coordinate system of the next runs ("" = none, no ".prj"), checked
-    // with PROJ; false (nothing changed) for a definition PROJ does not know.
-    // Kept in the profile.
-    bool SetCoordinateSystem(const QString& definition);
+    // with PROJ; false (nothing changed, PROJ's reason in `error`) for a
+    // definition PROJ does not know. Kept in the profile.
+    bool SetCoordinateSystem(const QString& definition, std::string* error = nullptr);
     const QString& CoordinateSystem() const { return srsDefinition_; }
     // Whether runs write a QGIS style (".qml") beside each shapefile; kept in
     // the profile, on unless the user turned it off.

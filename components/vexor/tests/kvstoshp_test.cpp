@@ -1,6 +1,7 @@
 // Shapefiles written by KVStoSHP, read back through shapelib's reader.
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,30 @@ TEST(KVStoSHP, PointsAndRepeatedWritesBetweenAdditions)
     EXPECT_EQ(std::filesystem::file_size(dir.file("pts.shp")), 100u + 4 * 28);
     EXPECT_EQ(std::filesystem::file_size(dir.file("pts.shx")), 100u + 4 * 8);
     EXPECT_EQ(KVStoSHP::GetTypeSHP(dir.folder(), "pts"), kvsPoint);
+}
+
+// Whether a rewrite would replace shapes is told by the header's file length
+// alone; a pipe of the name is not waited on.
+TEST(KVStoSHP, HoldsShapesReadsTheHeaderLength)
+{
+    zent_test::TempDir dir;
+    auto header = [&](const char* name, unsigned words) {
+        std::string h(100, '\0');
+        h[24] = static_cast<char>(words >> 24);
+        h[25] = static_cast<char>(words >> 16);
+        h[26] = static_cast<char>(words >> 8);
+        h[27] = static_cast<char>(words);
+        dir.write(std::string(name) + ".shp", h);
+    };
+    header("empty", 50);   // 100 bytes: the header only
+    header("full", 64);    // one point record after it
+    header("UPPER", 64);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.shp").c_str(), 0644), 0);
+    EXPECT_FALSE(KVStoSHP::HoldsShapes(dir.folder(), "absent"));
+    EXPECT_FALSE(KVStoSHP::HoldsShapes(dir.folder(), "empty"));
+    EXPECT_FALSE(KVStoSHP::HoldsShapes(dir.folder(), "pipe"));
+    EXPECT_TRUE(KVStoSHP::HoldsShapes(dir.folder(), "full"));
+    EXPECT_TRUE(KVStoSHP::HoldsShapes(dir.folder(), "upper"));  // as spelt on disk
 }
 
 TEST(KVStoSHP, EmptyPassWritesAnEmptyShapefile)
