@@ -550,9 +550,10 @@ void CODBCTable::PutCell(const DbfColumn& c, const char* text, size_t n, bool ri
 void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std::string_view s, bool oem)
 {
     const DbfColumn& c = columns_[static_cast<size_t>(field)];
-    if (kind == CDBField::Text && oem && (c.type != 'C' || (codePage_ != 866 && codePage_ != 1251 && codePage_ != 0))) {
-        // Object-file text (cp866) goes byte by byte into a DOS or Windows
-        // text column; anything else reads it as UTF-8.
+    if (kind == CDBField::Text && oem && c.type != 'C') {
+        // Object-file text (cp866) goes byte by byte into a text column (a
+        // table is written in cp866 or cp1251 only); other columns read it
+        // as UTF-8.
         const std::string utf8 = platform::OemToUtf8(s);
         Put(field, kind, i, d, utf8, false);
         return;
