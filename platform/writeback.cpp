@@ -1,8 +1,138 @@
 #include "platform/writeback.h"
 
 #include <fcntl.h>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace platform {
+namespace {
+
+// The thread that flushes files written with early writeback. Each request
+// holds a descriptor of its own (a dup), so the writer may close its file at
+// any time. Requests for the same file that wait in the queue are done as
+// one: a flush covers everything written before it.
+class Flusher {
+public:
+    static Flusher& Instance()
+    {
+        static Flusher flusher;
+        return flusher;
+    }
+
+    void Post(int fd, std::uint64_t end)
+    {
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0) return;
+        struct stat st {};
+        if (::fstat(own, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(own);
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        for (Request& r : queue_) {
+            if (r.dev == st.st_dev && r.ino == st.st_ino) {
+                ::close(r.fd);
+                r.fd = own;
+                if (end > r.end) r.end = end;
+                return;
+            }
+        }
+        queue_.push_back({own, st.st_dev, st.st_ino, end});
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+    }
+
+    void Settle()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+    int ErrorOf(int fd)
+    {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return 0;
+        std::lock_guard lock(mutex_);
+        for (auto it = failed_.begin(); it != failed_.end(); ++it) {
+            if (it->dev != st.st_dev || it->ino != st.st_ino) continue;
+            const int err = it->err;
+            ::close(it->fd);
+            failed_.erase(it);
+            return err;
+        }
+        return 0;
+    }
+
+    ~Flusher()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        for (const Request& r : queue_) ::close(r.fd);
+        for (const Failure& f : failed_) ::close(f.fd);
+    }
+
+private:
+    struct Request {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        std::uint64_t end;
+    };
+    // A flush that failed; its descriptor stays open, so that the file (and
+    // its number) lives until the error is asked for.
+    struct Failure {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+        int err;
+    };
+
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            const Request r = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            int err = 0;
+            if (::fdatasync(r.fd) != 0) err = errno;
+            else if (r.end > Writeback::kKeep)
+                ::posix_fadvise(r.fd, static_cast<off_t>(Writeback::kKeep),
+                                static_cast<off_t>(r.end - Writeback::kKeep), POSIX_FADV_DONTNEED);
+            // Not every file system can flush (nor needs to): nothing lost.
+            if (err == EINVAL || err == EROFS) err = 0;
+            if (!err) ::close(r.fd);
+            lock.lock();
+            if (err) failed_.push_back({r.fd, r.dev, r.ino, err});
+            busy_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Request> queue_;
+    std::vector<Failure> failed_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 void Writeback::Wrote(int fd, std::uint64_t end)
 {
@@ -11,7 +141,12 @@ void Writeback::Wrote(int fd, std::uint64_t end)
         return;
     }
     ::sync_file_range(fd, static_cast<off_t>(started_), static_cast<off_t>(end - started_), SYNC_FILE_RANGE_WRITE);
+    Flusher::Instance().Post(fd, end);
     started_ = end;
 }
+
+void Writeback::Settle() { Flusher::Instance().Settle(); }
+
+int Writeback::ErrorOf(int fd) { return Flusher::Instance().ErrorOf(fd); }
 
 } // namespace platform

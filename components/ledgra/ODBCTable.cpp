@@ -485,6 +485,42 @@ bool CODBCTable::LoadRecord(int record)
     return true;
 }
 
+bool CODBCTable::ReadRecords(int first, int count, char* out)
+{
+    if (count <= 0) return true;
+    if (first < 0 || count > records_ - first || !file_ || !FlushRecord()) return false;
+    const long pos = headerLength_ + static_cast<long>(first) * recordLength_;
+    if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
+    filePos_ = -1;
+    lastWasWrite_ = false;
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(recordLength_);
+    if (::fread_unlocked(out, 1, bytes, file_) != bytes) return false;
+    filePos_ = pos + static_cast<long>(bytes);
+    return true;
+}
+
+bool CODBCTable::AppendRecords(const char* records, int count)
+{
+    if (mode_ != Mode::Writing || failed_) return false;
+    if (count <= 0) return true;
+    if (count > 0x7FFFFFFF - records_ || !FlushRecord()) return false;
+    const long pos = headerLength_ + static_cast<long>(records_) * recordLength_;
+    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(recordLength_);
+    if (const int injected = platform::InjectedWriteError()) errno = injected, filePos_ = -1;
+    else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
+    else if (::fwrite_unlocked(records, 1, bytes, file_) == bytes) filePos_ = pos + static_cast<long>(bytes);
+    else filePos_ = -1;
+    lastWasWrite_ = true;
+    if (filePos_ < 0) {
+        Fail(std::string("Ошибка записи таблицы \"") + PathOf(".dbf") + "\": " + Reason(errno));
+        return false;
+    }
+    if (filePos_ > static_cast<long>(kIoBufferSize))
+        writeback_.Wrote(::fileno_unlocked(file_), static_cast<uint64_t>(filePos_) - kIoBufferSize);
+    records_ += count;
+    return true;
+}
+
 int CODBCTable::AddRecord(int)
 {
     if (mode_ != Mode::Writing || failed_) return -1;

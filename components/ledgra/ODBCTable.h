@@ -161,6 +161,11 @@ private:
     void Put(int field, CDBField::Kind kind, long long i, double d, std::string_view s, bool oem);
     void PutCell(const DbfColumn& c, const char* text, size_t n, bool right, const std::array<unsigned char, 256>* map);
     bool LoadRecord(int record);         // makes `record` the one in buf_
+    // Whole records in bulk (deletion flag first, recordLength_ bytes
+    // each): `count` records from `first` on into `out`; appended to a new
+    // table after the last one.
+    bool ReadRecords(int first, int count, char* out);
+    bool AppendRecords(const char* records, int count);
     bool FlushRecord();
     void UseBuffer();  // gives file_ ioBuffer_ (right after it was opened)
     void Fail(const std::string& utf8Message);

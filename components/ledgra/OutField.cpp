@@ -227,20 +227,11 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
         plans.push_back(p);
     }
 
+    // One record of the source (its bytes at `src`) as a new row.
     std::string text;
-    for (int r = 0; r < source.GetRecordCount(); ++r) {
-        if (cancel && (r & 4095) == 0 && cancel->IsSet()) {
-            table.error_ = std::string("Перенос записей прерван");
-            return 0;
-        }
-        if (!source.LoadRecord(r)) {
-            table.error_ = "Не удалось прочитать запись " + std::to_string(r + 1) + " таблицы " + sourcePath;
-            table.failed_ = true;
-            return 0;
-        }
+    auto copyRow = [&](const char* src, int r) {
         const int row = table.AddRecord(0);
-        if (row < 0) return 0;
-        const char* src = source.buf_.data();
+        if (row < 0) return false;
         char* dst = table.buf_.data();  // blanks, as AddRecord left it
         if (src[0] == '*') dst[0] = '*';
         for (const ColumnPlan& p : plans) {
@@ -273,7 +264,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                         table.error_ = "Значение поля " + sc.name + " в записи " + std::to_string(r + 1) + " таблицы " +
                                        sourcePath + " нельзя записать в кодировке " + targetName + " без искажений";
                         table.failed_ = true;
-                        return 0;
+                        return false;
                     }
                     table.SetRaw(row, p.t, text);
                 } else if (sc.type != 'M') {
@@ -286,6 +277,75 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                 else table.SetFieldValueN(row, p.t, ledgra::StrtodC(v.c_str(), nullptr));
             }
         }
+        return true;
+    };
+    auto cancelled = [&](int r) {
+        if (!cancel || (r & 4095) != 0 || !cancel->IsSet()) return false;
+        table.error_ = std::string("Перенос записей прерван");
+        return true;
+    };
+
+    // When the new table has the old one's layout (every column at the same
+    // place with the same width, each copied as it stands), a row that the
+    // plan would leave byte for byte as it is (a plain deletion flag,
+    // numbers blank or already right-aligned plain decimals) is copied
+    // whole, in blocks; only the others go through the plan. Adding to a
+    // table this program wrote is then a block copy.
+    bool sameLayout = source.recordLength_ == table.recordLength_ &&
+                      plans.size() == static_cast<size_t>(table.GetFieldCount());
+    std::vector<std::pair<size_t, size_t>> numbers;  // offset in the record, width
+    for (const ColumnPlan& p : plans) {
+        if (!sameLayout) break;
+        const DbfColumn& tc = table.columns_[static_cast<size_t>(p.t)];
+        const DbfColumn& sc = source.columns_[static_cast<size_t>(p.s)];
+        sameLayout = tc.offset == sc.offset && tc.width == sc.width && tc.type == sc.type && tc.width > 0 &&
+                     (p.how == Fill::Bytes || p.how == Fill::Number);
+        if (p.how == Fill::Number) numbers.emplace_back(1 + static_cast<size_t>(tc.offset), static_cast<size_t>(tc.width));
+    }
+    auto asItStands = [&](const char* rec) {
+        if (rec[0] != ' ' && rec[0] != '*') return false;
+        for (const auto& [offset, width] : numbers) {
+            const char* cell = rec + offset;
+            size_t b = 0;
+            while (b < width && cell[b] == ' ') ++b;
+            if (b < width && (cell[width - 1] == ' ' || !PlainDecimal(cell + b, width - b))) return false;
+        }
+        return true;
+    };
+
+    const int count = source.GetRecordCount();
+    int r = 0;
+    if (sameLayout && count > 0) {
+        const size_t length = static_cast<size_t>(table.recordLength_);
+        const int perBlock = static_cast<int>(std::max<size_t>(1, (1u << 20) / length));
+        std::vector<char> block(static_cast<size_t>(perBlock) * length);
+        while (r < count) {
+            if (cancel && cancel->IsSet()) {
+                table.error_ = std::string("Перенос записей прерван");
+                return 0;
+            }
+            const int n = std::min(perBlock, count - r);
+            if (!source.ReadRecords(r, n, block.data())) break;  // the record by record way names the one
+            int whole = 0;  // first record of the block not yet written
+            for (int i = 0; i < n; ++i) {
+                const char* rec = block.data() + static_cast<size_t>(i) * length;
+                if (asItStands(rec)) continue;
+                if (!table.AppendRecords(block.data() + static_cast<size_t>(whole) * length, i - whole)) return 0;
+                if (!copyRow(rec, r + i)) return 0;
+                whole = i + 1;
+            }
+            if (!table.AppendRecords(block.data() + static_cast<size_t>(whole) * length, n - whole)) return 0;
+            r += n;
+        }
+    }
+    for (; r < count; ++r) {
+        if (cancelled(r)) return 0;
+        if (!source.LoadRecord(r)) {
+            table.error_ = "Не удалось прочитать запись " + std::to_string(r + 1) + " таблицы " + sourcePath;
+            table.failed_ = true;
+            return 0;
+        }
+        if (!copyRow(source.buf_.data(), r)) return 0;
     }
     if (table.failed_) return 0;
     return 1;

@@ -15,6 +15,7 @@
 
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
+#include "platform/writeback.h"
 
 namespace zent6 {
 
@@ -455,7 +456,8 @@ bool TargetCommit::Commit(std::string& error)
         return false;
     };
     // Durable first: the new files, with the permission bits of the files
-    // they replace.
+    // they replace. What the writers' early flushing met counts as well.
+    platform::Writeback::Settle();
     for (Step& s : steps) {
         int fd = ::open(s.fresh.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return fail(s.real, errno);
@@ -469,8 +471,9 @@ bool TargetCommit::Commit(std::string& error)
             }
             if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* another owner: ours is kept */ }
         }
-        if (::fsync(fd) != 0) {
-            const int err = errno;
+        int err = ::fsync(fd) == 0 ? 0 : errno;
+        if (!err) err = platform::Writeback::ErrorOf(fd);
+        if (err) {
             ::close(fd);
             return fail(s.real, err);
         }

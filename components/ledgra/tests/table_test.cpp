@@ -466,6 +466,87 @@ TEST(FieldSet, LoadtableCarriesEveryCellAsItStood)
     EXPECT_EQ(out.GetColumn(1).width, 24);
 }
 
+// Adding to a table this program wrote: the old rows come over in blocks
+// of whole records, yet the few that the column rules would change (a
+// number not right-aligned or not a plain decimal, a deletion flag that is
+// neither blank nor "*") come out exactly as cell by cell, on either side of
+// block boundaries.
+TEST(FieldSet, LoadtableCopiesWholeRowsOfTheSameLayout)
+{
+    TempDir dir;
+    COutFieldArray set = DefaultSet();
+    set.folder = dir.folder();
+    set.name = "old";
+    const int rows = 60000;  // more than one block of a MiB
+    WriteTable(dir, set, "old", 0, [&](CODBCTable& t) {
+        for (int r = 0; r < rows; ++r) {
+            const int row = t.AddRecord(0);
+            t.SetIntegerN(row, 0, r % 97);
+            t.SetDoubleN(row, 1, r * 0.25 - 100);
+            t.SetTextN(row, 3, "Река " + std::to_string(r), false);
+            t.SetIntegerN(row, 6, 0xFF00FF - r);
+        }
+    });
+    std::string old = dir.read("old.dbf");
+    const size_t header = static_cast<unsigned char>(old[8]) | static_cast<unsigned char>(old[9]) << 8;
+    const size_t length = static_cast<unsigned char>(old[10]) | static_cast<unsigned char>(old[11]) << 8;
+    ASSERT_EQ(old.size(), header + rows * length + 1);
+    CODBCTable probe;
+    probe.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(probe.OpenTable("old"), 1);
+    const DbfColumn n = probe.GetColumn(0), z = probe.GetColumn(1);
+    probe.Close();
+    auto cell = [&](std::string& bytes, int row, const DbfColumn& c) {
+        return bytes.begin() + static_cast<long>(header + row * length + 1 + c.offset);
+    };
+    // row, column, stored bytes (the whole cell) or a deletion flag, and
+    // what the new table must hold there.
+    struct Odd {
+        int row;
+        const DbfColumn* column;  // null: the deletion flag
+        std::string stored, expected;
+    };
+    auto pad = [](std::string v, int width, bool right) {
+        const std::string blanks(static_cast<size_t>(width) - v.size(), ' ');
+        return right ? blanks + v : v + blanks;
+    };
+    const Odd odds[] = {
+        {3, &z, pad("12.5", z.width, false), pad("12.5", z.width, true)},
+        {4, &n, pad("1 2", n.width, true), pad("", n.width, true)},
+        {5, nullptr, "X", " "},
+        {6, nullptr, "*", "*"},
+        {38000, &z, pad("1.5e3", z.width, true), pad("1.5e3", z.width, true)},
+        {38001, &n, pad("+7", n.width, false), pad("+7", n.width, true)},
+        {38002, &n, pad("", n.width, false), pad("", n.width, false)},
+        {rows - 1, &z, pad("abc", z.width, true), pad("", z.width, true)},
+    };
+    for (const Odd& o : odds) {
+        if (o.column) std::copy(o.stored.begin(), o.stored.end(), cell(old, o.row, *o.column));
+        else old[header + o.row * length] = o.stored[0];
+    }
+    dir.write("old.dbf", old);
+
+    WriteTable(dir, set, "new", 0, [&](CODBCTable& t) { ASSERT_EQ(set.Loadtable(t), 1) << t.GetLastError(); });
+    std::string expected = old;
+    for (const Odd& o : odds) {
+        if (o.column) std::copy(o.expected.begin(), o.expected.end(), cell(expected, o.row, *o.column));
+        else expected[header + o.row * length] = o.expected[0];
+    }
+    const std::string made = dir.read("new.dbf");
+    ASSERT_EQ(made.size(), expected.size());
+    EXPECT_EQ(made.substr(4, 4), expected.substr(4, 4));  // the record count
+    for (int r = 0; r < rows; ++r)
+        ASSERT_EQ(made.substr(header + r * length, length), expected.substr(header + r * length, length)) << "row " << r;
+
+    // A table cut short inside a block gives the whole records it holds.
+    const int kept = 50000;
+    dir.write("old.dbf", old.substr(0, header + kept * length + 10));
+    WriteTable(dir, set, "cut", 0, [&](CODBCTable& t) { ASSERT_EQ(set.Loadtable(t), 1) << t.GetLastError(); });
+    const std::string cut = dir.read("cut.dbf");
+    ASSERT_EQ(cut.size(), header + kept * length + 1);
+    EXPECT_EQ(cut.substr(header, kept * length), expected.substr(header, kept * length));
+}
+
 // The window runs in the user's locale, where the decimal point may be a
 // comma: numbers in cells still read and write with the point.
 TEST(FieldSet, NumbersKeepTheirPointInACommaLocale)
