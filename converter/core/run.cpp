@@ -438,15 +438,12 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
                 id = pointRecord.id;
                 taken = true;
             } else if (!pointPass && object_.pointCount != 1) {
-                // Every vertex goes in twice in a row; the component writes
-                // consecutive equal vertices once.
-                lineRecord.points.resize(2 * xs.size());
+                // The component writes a run of equal vertices once (the
+                // old system handed each vertex twice for that; once gives
+                // the same shape).
+                lineRecord.points.resize(xs.size());
                 XY* out = lineRecord.points.data();
-                for (std::size_t i = 0; i < xs.size(); ++i) {
-                    vertex = XY(xs[i], ys[i]);
-                    out[2 * i] = vertex;
-                    out[2 * i + 1] = vertex;
-                }
+                for (std::size_t i = 0; i < xs.size(); ++i) out[i] = XY(xs[i], ys[i]);
                 OnWriteShape(*shapes);
                 id = lineRecord.id;
                 taken = true;

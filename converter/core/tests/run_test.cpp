@@ -83,7 +83,7 @@ protected:
     void OnWriteShape(KVStoSHP& shapes) override
     {
         if (currentObject().pointCount != 1) {
-            EXPECT_EQ(lineRecord.points.size(), 2u * static_cast<std::size_t>(currentObject().pointCount));
+            EXPECT_EQ(lineRecord.points.size(), static_cast<std::size_t>(currentObject().pointCount));
             linesAdded.push_back(lineRecord.points);
         }
         ConversionRun::OnWriteShape(shapes);
@@ -254,7 +254,7 @@ TEST(ConversionRun, ThreePointsAndTwoLinesGoToBothShapefilesWithTheirRows)
     }
 }
 
-TEST(ConversionRun, EveryVertexReachesAddLineTwiceInARow)
+TEST(ConversionRun, EveryVertexReachesAddLineInItsOrder)
 {
     Fixture f;
     f.Database({{0, {MakeObject({{1, 2}, {3, 4}, {5, 6}}), MakePoint(9, 9), MakeObject({}),
@@ -265,14 +265,14 @@ TEST(ConversionRun, EveryVertexReachesAddLineTwiceInARow)
     WatchedRun run;
     f.Run(run, ui);
     ASSERT_EQ(run.linesAdded.size(), 3u);
-    const std::vector<XY> first = {XY(1, 2), XY(1, 2), XY(3, 4), XY(3, 4), XY(5, 6), XY(5, 6)};
+    const std::vector<XY> first = {XY(1, 2), XY(3, 4), XY(5, 6)};
     ASSERT_EQ(run.linesAdded[0].size(), first.size());
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(run.linesAdded[0][i].x, first[i].x);
         EXPECT_EQ(run.linesAdded[0][i].y, first[i].y);
     }
     EXPECT_TRUE(run.linesAdded[1].empty());
-    EXPECT_EQ(run.linesAdded[2].size(), 4u);
+    EXPECT_EQ(run.linesAdded[2].size(), 2u);
     EXPECT_TRUE(run.lineRecord.points.empty());
 }
 
