@@ -218,6 +218,16 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
             return EndEarly(RunSummary::End::Refused);
     }
 
+    // With both targets the line pass keeps the points it meets, beside the
+    // point target, so that the point pass need not read every object file
+    // again; without that file the point pass reads them as before.
+    spool_.reset();
+    pointFiles_ = 0;
+    if (lines.target && points.target) {
+        spool_ = std::make_unique<PointSpool>();
+        if (!spool_->Open(points.folder)) spool_.reset();
+    }
+
     bool failed = false;
     for (Pass* p : {&lines, &points}) {
         // A stop request ends the run after the pass it came in: the point
@@ -228,6 +238,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         failed = failed || r == PassResult::Failed;
     }
 
+    spool_.reset();
     pointFields.stale = true;
     lineFields.stale = true;
     ui.EnableControls(true);
@@ -239,6 +250,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
 
 RunSummary ConversionRun::EndEarly(RunSummary::End end)
 {
+    spool_.reset();
     ui_->EnableControls(true);
     ui_->ProgressShow(false);
     summary_.end = end;
@@ -406,83 +418,145 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
 void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
 {
     RunUi& ui = *ui_;
+    const bool pointPass = pass.kind == ShapeKind::Points;
+    if (pointPass && spool_) {
+        if (const PointSpool::File* kept = spool_->Find(pointFiles_++, path)) {
+            ConvertSpooled(pass, *kept);
+            return;
+        }
+    }
+    // The line pass keeps the points it meets for the point pass.
+    PointSpool* spool = !pointPass && spool_ ? spool_.get() : nullptr;
+    if (spool) spool->BeginFile(path);
+    bool whole = false;
+    std::uint64_t size = 0;
     if (reader_.open(path)) {
         ++summary_.filesRead;
-        summary_.bytesRead += static_cast<std::int64_t>(reader_.size());
+        size = reader_.size();
+        summary_.bytesRead += static_cast<std::int64_t>(size);
         ui.ProgressRange(0, 1000);
         ui.ProgressPos(0);
         ui.ProgressShow(true);
         int shown = 0;
-        const bool pointPass = pass.kind == ShapeKind::Points;
         std::uint64_t offset = reader_.position();  // of the object read next
-        while (ui.CanContinue() && reader_.next(object_)) {
+        whole = true;
+        for (;;) {
+            if (!ui.CanContinue()) {
+                whole = false;
+                break;
+            }
+            if (!reader_.next(object_)) break;
             ++summary_.objectsRead;
             const std::uint64_t objectOffset = offset;
             offset = reader_.position();
-            colour_ = palette_.Colour(object_.colour);
             const auto xs = reader_.xs();
             const auto ys = reader_.ys();
-            KVStoSHP* shapes = pass.shapes;
-            int id = -1;
-            bool taken = false;
-            const bool ours = pointPass ? object_.pointCount == 1 : object_.pointCount != 1;
-            if (ours && !AllFinite(xs, ys)) {
-                // A coordinate that is not a number (or infinite) would make
-                // the shape and the file's extent meaningless: skipped.
-                ++summary_.warnings;
-                ui.Warning("Файл объектов " + path + ": объект со смещением " + std::to_string(objectOffset) +
-                                " имеет недопустимые координаты (не число или бесконечность) и пропущен");
-            } else if (pointPass && object_.pointCount == 1) {
-                pointRecord.xy = XY(xs[0], ys[0]);
-                OnWriteShape(*shapes);
-                id = pointRecord.id;
-                taken = true;
-            } else if (!pointPass && object_.pointCount != 1) {
-                // The component writes a run of equal vertices once (the
-                // old system handed each vertex twice for that; once gives
-                // the same shape).
-                lineRecord.points.resize(xs.size());
-                XY* out = lineRecord.points.data();
-                for (std::size_t i = 0; i < xs.size(); ++i) out[i] = XY(xs[i], ys[i]);
-                OnWriteShape(*shapes);
-                id = lineRecord.id;
-                taken = true;
-            }
-            if (taken) {
-                // A shape the component refused gets no row, so that the
-                // table stays in step with the shapefile.
-                if (id < 0) {
-                    if (pass.addError.empty())
-                        pass.addError = "Не удалось добавить объект в Shape " + pass.summary->shpPath + "\n" +
-                                        shapes->GetLastError();
-                } else {
-                    ++pass.summary->shapesAdded;
-                    if (pass.rows->Fill(id, object_, colour_.colourRef) >= 0)
-                        ++pass.summary->rowsAdded;
-                    else if (pass.addError.empty())
-                        pass.addError = "Не удалось добавить запись в таблицу атрибутов " + pass.folder +
-                                             pass.name + "\n" +
-                                        runTable.GetLastError();
-                }
-            }
+            if (spool && object_.pointCount == 1) spool->Add(objectOffset, object_, xs[0], ys[0]);
+            TakeObject(pass, path, objectOffset, xs, ys);
             const int pos = reader_.progress();
             if (pos != shown) {
                 shown = pos;
                 ui.ProgressPos(pos);
             }
-            lineRecord.points.clear();
         }
         reader_.close();
     }
-    // Both passes read every object file: its warnings count once.
-    for (const ReadWarning& w : reader_.warnings()) {
+    if (spool) spool->EndFile(size, whole);
+    ReportReaderWarnings(reader_.warnings());
+    reader_.clearWarnings();
+}
+
+void ConversionRun::ConvertSpooled(Pass& pass, const PointSpool::File& file)
+{
+    RunUi& ui = *ui_;
+    ui.ProgressRange(0, 1000);
+    ui.ProgressPos(0);
+    ui.ProgressShow(true);
+    int shown = 0;
+    PointSpool::Reader points = spool_->Read(file);
+    SpooledPoint p;
+    while (ui.CanContinue() && points.Next(p)) {
+        object_ = p.object;
+        TakeObject(pass, file.path, p.offset, std::span<const double>(&p.x, 1), std::span<const double>(&p.y, 1));
+        // Where the reader of the file would stand: after the point's record.
+        const std::uint64_t after = p.offset + kObjectRecordSize + 16;
+        const int pos = file.size == 0 || after >= file.size ? 1000 : static_cast<int>(after * 1000 / file.size);
+        if (pos != shown) {
+            shown = pos;
+            ui.ProgressPos(pos);
+        }
+    }
+    if (points.Failed()) {
+        ReadWarning w;
+        w.kind = ReadWarning::Kind::ReadError;
+        w.path = file.path;
+        w.offset = points.Offset();
+        ReportReaderWarnings({w});
+    }
+}
+
+void ConversionRun::TakeObject(Pass& pass, const std::string& path, std::uint64_t objectOffset,
+                               std::span<const double> xs, std::span<const double> ys)
+{
+    RunUi& ui = *ui_;
+    const bool pointPass = pass.kind == ShapeKind::Points;
+    colour_ = palette_.Colour(object_.colour);
+    KVStoSHP* shapes = pass.shapes;
+    int id = -1;
+    bool taken = false;
+    const bool ours = pointPass ? object_.pointCount == 1 : object_.pointCount != 1;
+    if (ours && !AllFinite(xs, ys)) {
+        // A coordinate that is not a number (or infinite) would make
+        // the shape and the file's extent meaningless: skipped.
+        ++summary_.warnings;
+        ui.Warning("Файл объектов " + path + ": объект со смещением " + std::to_string(objectOffset) +
+                   " имеет недопустимые координаты (не число или бесконечность) и пропущен");
+    } else if (pointPass && object_.pointCount == 1) {
+        pointRecord.xy = XY(xs[0], ys[0]);
+        OnWriteShape(*shapes);
+        id = pointRecord.id;
+        taken = true;
+    } else if (!pointPass && object_.pointCount != 1) {
+        // The component writes a run of equal vertices once (the old
+        // system handed each vertex twice for that; once gives the same
+        // shape).
+        lineRecord.points.resize(xs.size());
+        XY* out = lineRecord.points.data();
+        for (std::size_t i = 0; i < xs.size(); ++i) out[i] = XY(xs[i], ys[i]);
+        OnWriteShape(*shapes);
+        id = lineRecord.id;
+        taken = true;
+    }
+    if (taken) {
+        // A shape the component refused gets no row, so that the table
+        // stays in step with the shapefile.
+        if (id < 0) {
+            if (pass.addError.empty())
+                pass.addError = "Не удалось добавить объект в Shape " + pass.summary->shpPath + "\n" +
+                                shapes->GetLastError();
+        } else {
+            ++pass.summary->shapesAdded;
+            if (pass.rows->Fill(id, object_, colour_.colourRef) >= 0)
+                ++pass.summary->rowsAdded;
+            else if (pass.addError.empty())
+                pass.addError = "Не удалось добавить запись в таблицу атрибутов " + pass.folder + pass.name + "\n" +
+                                runTable.GetLastError();
+        }
+    }
+    lineRecord.points.clear();
+}
+
+// A damaged file is read by both passes (unless its points were kept): its
+// warnings count once.
+void ConversionRun::ReportReaderWarnings(const std::vector<ReadWarning>& warnings)
+{
+    for (const ReadWarning& w : warnings) {
         std::string text = w.Text();
         if (!warningsSeen_.insert(text).second) continue;
         ++summary_.warnings;
-        ui.Warning(text);
+        ui_->Warning(text);
         if (summary_.warningTexts.size() < kWarningTextsKept) summary_.warningTexts.push_back(std::move(text));
     }
-    reader_.clearWarnings();
 }
 
 } // namespace zent6

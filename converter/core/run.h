@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "converter/core/catalogue.h"
 #include "converter/core/fieldsets.h"
 #include "converter/core/objectfile.h"
+#include "converter/core/pointspool.h"
 #include "converter/core/palette.h"
 
 namespace platform { class ManualResetEvent; }
@@ -185,6 +187,12 @@ private:
     bool WriteCompanions(TargetCommit& target, const COutFieldArray& fields, ShapeKind kind, std::string& error);
     RunSummary EndEarly(RunSummary::End end);  // enables the controls, hides the progress bar
     void ConvertFile(Pass& pass, const std::string& path);
+    // The point pass's file from what the line pass kept of it.
+    void ConvertSpooled(Pass& pass, const PointSpool::File& file);
+    // One object of `path` (object_, its vertices) for the pass.
+    void TakeObject(Pass& pass, const std::string& path, std::uint64_t objectOffset, std::span<const double> xs,
+                    std::span<const double> ys);
+    void ReportReaderWarnings(const std::vector<ReadWarning>& warnings);
     void ReportError(const std::string& text);  // stop icon, caption "Ошибка"
 
     RunUi* ui_ = nullptr;
@@ -198,7 +206,10 @@ private:
     std::int32_t readCount_ = 0;   // the integer ReadFromSHP hands to WriteToSHP
     std::vector<std::pair<int, int>> readPairs_;
     std::vector<int> writeInts_;
-    std::set<std::string> warningsSeen_;  // an object file is read by both passes
+    std::set<std::string> warningsSeen_;  // an object file may be read by both passes
+    // The points the line pass met, for the point pass (both targets chosen).
+    std::unique_ptr<PointSpool> spool_;
+    std::size_t pointFiles_ = 0;  // object files the point pass took up so far
 };
 
 } // namespace zent6

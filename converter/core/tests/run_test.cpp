@@ -214,7 +214,7 @@ TEST(ConversionRun, ThreePointsAndTwoLinesGoToBothShapefilesWithTheirRows)
         RunSummary s = f.Run(run, ui);
         ASSERT_EQ(s.end, RunSummary::End::Done);
         EXPECT_TRUE(ui.boxes.empty());
-        EXPECT_EQ(s.filesRead, 2);  // one file, read once per pass
+        EXPECT_EQ(s.filesRead, 1);  // one file, read once: the line pass keeps its points
         EXPECT_EQ(s.lines.shapesAdded, 2);
         EXPECT_EQ(s.points.rowsAdded, 3);
 
@@ -536,6 +536,52 @@ TEST(ConversionRun, ReaderWarningsReachTheInterface)
     EXPECT_NE(ui.warnings[0].find(ObjectFilePath(f.db, kKvs, 0)), std::string::npos);
     EXPECT_NE(ui.warnings[1].find(ObjectFilePath(f.db, kKvs, 1)), std::string::npos);
     EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 1u);
+}
+
+// With both targets the object files are read once: the point pass takes
+// the points the line pass met. The point shapefile is the one a run for the
+// points alone writes, byte for byte, and every warning is given once, also
+// for a damaged file, a vanished one and a point without coordinates.
+TEST(ConversionRun, ThePointPassTakesThePointsTheLinePassMet)
+{
+    Fixture f;
+    f.Database({{0, ThreePointsTwoLines()},
+                {1, {MakePoint(5, 5, "", "Клин"), MakeObject({{1, 1}, {2, 2}}), MakePoint(std::nan(""), 1),
+                     MakePoint(6, 7)}},
+                {2, {MakePoint(8, 8), MakeObject({{3, 3}, {4, 4}}), MakePoint(9, 9)}}},
+               4);
+    // Sheet 3 cut inside the coordinates of its last point; sheet 4 listed,
+    // its file gone.
+    std::filesystem::resize_file(ObjectFilePath(f.db, kKvs, 2), std::filesystem::file_size(ObjectFilePath(f.db, kKvs, 2)) - 4);
+    f.in.sheets.push_back({3, "N-37-4"});
+    f.in.allSheets = true;
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    TestUi ui;
+    WatchedRun run;
+    RunSummary s = f.Run(run, ui);
+    ASSERT_EQ(s.end, RunSummary::End::Done);
+    EXPECT_EQ(s.filesRead, 3);
+    EXPECT_EQ(s.points.shapesAdded, 3 + 2 + 1);
+    EXPECT_EQ(s.lines.shapesAdded, 2 + 1 + 1);
+    // The cut file, the vanished one, the point without coordinates.
+    EXPECT_EQ(s.warnings, 3);
+    EXPECT_EQ(ui.warnings.size(), 3u);
+
+    const std::string alone = f.dir.folder() + "alone/";
+    std::filesystem::create_directories(alone);
+    f.in.linePath.clear();
+    f.in.pointPath = alone + "p.shp";
+    TestUi ui2;
+    WatchedRun run2;
+    RunSummary s2 = f.Run(run2, ui2);
+    ASSERT_EQ(s2.end, RunSummary::End::Done);
+    EXPECT_EQ(s2.warnings, 3);
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        SCOPED_TRACE(ext);
+        EXPECT_EQ(f.dir.read("out/p" + std::string(ext)), f.dir.read("alone/p" + std::string(ext)));
+    }
 }
 
 TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError)
