@@ -160,7 +160,6 @@ public:
     // system's design).
     KVStoSHP::Point pointRecord;
     KVStoSHP::Line lineRecord;
-    XY vertex;
     CODBCTable runTable;
 
 protected:
