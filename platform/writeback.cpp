@@ -20,10 +20,13 @@ namespace {
 // one: a flush covers everything written before it.
 class Flusher {
 public:
+    // Never destroyed, its thread never joined: the end of the process
+    // neither waits for a flush (the commit's own fsync made what matters
+    // durable) nor meets a thread a fork did not copy.
     static Flusher& Instance()
     {
-        static Flusher flusher;
-        return flusher;
+        static Flusher* flusher = new Flusher;
+        return *flusher;
     }
 
     void Post(int fd, std::uint64_t end)
@@ -45,7 +48,10 @@ public:
             }
         }
         queue_.push_back({own, st.st_dev, st.st_ino, end});
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        if (!running_) {
+            std::thread([this] { Run(); }).detach();
+            running_ = true;
+        }
         wake_.notify_all();
     }
 
@@ -70,18 +76,6 @@ public:
         return 0;
     }
 
-    ~Flusher()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-        for (const Request& r : queue_) ::close(r.fd);
-        for (const Failure& f : failed_) ::close(f.fd);
-    }
-
 private:
     struct Request {
         int fd;
@@ -102,8 +96,7 @@ private:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
+            wake_.wait(lock, [this] { return !queue_.empty(); });
             const Request r = queue_.front();
             queue_.pop_front();
             busy_ = true;
@@ -128,8 +121,7 @@ private:
     std::deque<Request> queue_;
     std::vector<Failure> failed_;
     bool busy_ = false;
-    bool stop_ = false;
-    std::thread thread_;
+    bool running_ = false;
 };
 
 } // namespace
