@@ -538,6 +538,18 @@ TEST(ConversionRun, ReaderWarningsReachTheInterface)
     EXPECT_EQ(run_fixture::ReadShapes(f.out + "p").size(), 1u);
 }
 
+// The point shapefiles `a` and `b` (folder/name under `dir`) hold the same
+// bytes, the table's date of the last update aside.
+::testing::AssertionResult SamePointFiles(const zent_test::TempDir& dir, const std::string& a, const std::string& b)
+{
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        std::string x = dir.read(a + ext), y = dir.read(b + ext);
+        if (std::string(ext) == ".dbf" && x.size() > 4 && y.size() > 4) x.replace(1, 3, y, 1, 3);
+        if (x != y) return ::testing::AssertionFailure() << a << ext << " differs from " << b << ext;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // With both targets the object files are read once: the point pass takes
 // the points the line pass met. The point shapefile is the one a run for the
 // points alone writes, byte for byte, and every warning is given once, also
@@ -578,10 +590,7 @@ TEST(ConversionRun, ThePointPassTakesThePointsTheLinePassMet)
     RunSummary s2 = f.Run(run2, ui2);
     ASSERT_EQ(s2.end, RunSummary::End::Done);
     EXPECT_EQ(s2.warnings, 3);
-    for (const char* ext : {".shp", ".shx", ".dbf"}) {
-        SCOPED_TRACE(ext);
-        EXPECT_EQ(f.dir.read("out/p" + std::string(ext)), f.dir.read("alone/p" + std::string(ext)));
-    }
+    EXPECT_TRUE(SamePointFiles(f.dir, "out/p", "alone/p"));
 }
 
 TEST(ConversionRun, AnUnreadableExistingShapefileInAddModeEndsTheRunWithItsError)
@@ -757,6 +766,51 @@ TEST(ConversionRun, ADiskFullAtAnyWriteKeepsTheOldFiles)
             EXPECT_TRUE(TripleBytes(f.out + "p") == old);
             EXPECT_TRUE(Hidden(f.out).empty());
         }
+    }
+}
+
+// A full disk in the line pass: the point pass still writes every point,
+// from what the line pass kept for the sheets it read whole and from the
+// object files for the others, the same files as a run for the points alone.
+TEST(ConversionRun, APointPassAfterAFailedLinePassMissesNoPoint)
+{
+    Fixture f;
+    std::vector<run_fixture::Object> objects;
+    for (int i = 0; i < 30; ++i) objects.push_back(i % 3 ? MakePoint(i, -i, "", "т") : MakeObject({{0, 0}, {i, i}}));
+    f.Database({{0, objects}, {1, objects}, {2, objects}}, 3);
+    f.in.pointPath = f.dir.folder() + "alone/p.shp";
+    std::filesystem::create_directories(f.dir.folder() + "alone");
+    f.ChooseFields();
+    {
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    }
+    f.in.pointPath.clear();
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    int lineWrites = 0;
+    {
+        DiskFullAt counter(0);
+        TestUi ui;
+        WatchedRun run;
+        ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+        lineWrites = counter.writes;
+    }
+    ASSERT_GT(lineWrites, 3);
+    f.in.pointPath = f.out + "p.shp";
+    for (int n = 1; n <= lineWrites; ++n) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(lineWrites));
+        std::filesystem::remove(f.out + "p.shp");
+        f.ChooseFields();
+        DiskFullAt full(n);
+        TestUi ui;
+        WatchedRun run;
+        RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        EXPECT_FALSE(s.lines.completed);
+        EXPECT_TRUE(s.points.completed);
+        EXPECT_TRUE(SamePointFiles(f.dir, "out/p", "alone/p"));
     }
 }
 
