@@ -466,6 +466,74 @@ TEST(FieldSet, LoadtableCarriesEveryCellAsItStood)
     EXPECT_EQ(out.GetColumn(1).width, 24);
 }
 
+// Every double is written as printf's "%.15g" would write it, in a number
+// column and in a text column: short decimals, numbers needing 16 or 17
+// digits, powers of ten and their neighbours, the edges of the plain and the
+// exponent form, zeros, the smallest and largest doubles, and random bit
+// patterns.
+TEST(Table, DoublesAreWrittenAsPrintfG15)
+{
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1, 100, 123.5, 499.5, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
+                                  1e15, 1e15 - 1, 999999999999999.9, 1e15 + 2, 1e14, 99999999999999.99, 1e-4,
+                                  0.00009999999999999999, 1e-5, 0.000123456789012345, 123456789012345.6,
+                                  1e22, 1e23, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                                  9007199254740993.0, 0.1 + 0.2};
+    for (int e = -320; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(-std::nextafter(p, INFINITY));
+    }
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;  // xorshift: random bit patterns, and short decimals
+    auto next = [&]() {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t bits = next();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d)) values.push_back(d);
+        const int digits = 1 + static_cast<int>(next() % 17), exponent = static_cast<int>(next() % 40) - 20;
+        values.push_back(static_cast<double>(next() % static_cast<std::uint64_t>(std::pow(10.0, digits))) *
+                         std::pow(10.0, exponent));
+    }
+
+    TempDir dir;
+    COutFieldArray set;
+    COutField number, text;
+    number.name = "Z";
+    number.type = kFieldDouble;
+    text.name = "T";
+    text.type = kFieldText;
+    text.width = 30;
+    set.Add(number);
+    set.Add(text);
+    WriteTable(dir, set, "g", 0, [&](CODBCTable& t) {
+        ASSERT_GE(t.GetColumn(0).decimals, ledgra::kDoubleDecimals);
+        for (double v : values) {
+            const int r = t.AddRecord(0);
+            t.SetDoubleN(r, 0, v);
+            t.SetFieldValueN(r, 1, v);
+        }
+    });
+    CODBCTable back;
+    back.OpenDBFfromPath(dir.folder());
+    ASSERT_EQ(back.OpenTable("g"), 1);
+    ASSERT_EQ(back.GetRecordCount(), static_cast<int>(values.size()));
+    int wrong = 0;
+    for (size_t i = 0; i < values.size() && wrong < 10; ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.15g", values[i]);
+        const int r = static_cast<int>(i);
+        if (back.GetText(r, 0) != expected || back.GetText(r, 1) != expected) {
+            ++wrong;
+            ADD_FAILURE() << std::hexfloat << values[i] << ": \"" << back.GetText(r, 0) << "\", \""
+                          << back.GetText(r, 1) << "\", not \"" << expected << "\"";
+        }
+    }
+}
+
 // Adding to a table this program wrote: the old rows come over in blocks
 // of whole records, yet the few that the column rules would change (a
 // number not right-aligned or not a plain decimal, a deletion flag that is
