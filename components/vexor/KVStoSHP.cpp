@@ -63,11 +63,13 @@ struct OutFile {
     uint64_t size = 0;  // bytes written, buffered ones included
     int err = 0;
     platform::Writeback writeback;  // the disk starts on the bytes written while more are made
+    bool durable = true;            // flushed to the disk when complete (not a scratch file)
 
-    bool Open(int f, uint64_t existing)
+    bool Open(int f, uint64_t existing, bool toKeep = true)
     {
         fd = f;
         size = existing;
+        durable = toKeep;
         writeback.Reset();
         buf.clear();
         buf.reserve(kBufferSize);
@@ -95,7 +97,7 @@ struct OutFile {
             done += static_cast<size_t>(n);
         }
         buf.clear();
-        writeback.Wrote(fd, size);
+        if (durable) writeback.Wrote(fd, size);
         return true;
     }
     bool Append(const unsigned char* p, size_t n)
@@ -428,7 +430,7 @@ bool KVStoSHP::Impl::AppendRecord(const unsigned char* content, size_t contentBy
         return Fail("Превышен предельный размер Shape-файла (4 ГБ)", out);
     }
     if (!direct && !staged && spoolShp.fd < 0) {
-        if (!spoolShp.Open(OpenSpool(), 0) || !spoolShx.Open(OpenSpool(), 0)) {
+        if (!spoolShp.Open(OpenSpool(), 0, false) || !spoolShx.Open(OpenSpool(), 0, false)) {
             const int err = errno;
             spoolShp.Close();
             spoolShx.Close();
