@@ -11,8 +11,9 @@
 # 2,000,000 written fresh, and (BENCH_BIG=1, the default) the peak memory of
 # adding to 5,000,000 existing objects.
 #
-# Every command deletes its own previous output just before it runs (not
-# timed); ratios are taken within a round; min / median / max over the rounds.
+# Every command deletes its own previous output just before it runs, and
+# starts once what the others left unwritten is on the disk (neither timed);
+# ratios are taken within a round; min / median / max over the rounds.
 #
 #   bash bench/run-convert.sh <release-build-dir>
 #   BENCH_OBJECTS=200000 BENCH_ROUNDS=3 BENCH_BIG=0 bash bench/run-convert.sh build-release
@@ -59,6 +60,9 @@ time_cmd() {
   local round=$1 name=$2
   shift 2
   local t0 t1 rss
+  # What earlier commands left unwritten (ogr2ogr does not flush) is
+  # written first, so that no command waits for another's bytes.
+  sync
   t0=$(date +%s.%N)
   /usr/bin/time -f %M -o "$WORK/time.out" "$@"
   t1=$(date +%s.%N)

@@ -132,7 +132,9 @@ void Writeback::Wrote(int fd, std::uint64_t end)
         if (end < started_) started_ = end;
         return;
     }
-    ::sync_file_range(fd, static_cast<off_t>(started_), static_cast<off_t>(end - started_), SYNC_FILE_RANGE_WRITE);
+    // The flushing thread starts the writing too: handing a long stretch to
+    // the disk (a whole existing shapefile copied in add mode) can take a
+    // while, which the writer need not wait for.
     Flusher::Instance().Post(fd, end);
     started_ = end;
 }
