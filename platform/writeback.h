@@ -1,14 +1,13 @@
 #pragma once
 // Early writeback for files written front to back that will be flushed to
 // the disk (fsync) when complete. The disk works while the program still
-// computes, so that the final fsync only waits for the tail:
-//   - each stretch of new bytes is handed to the kernel for writing as soon
-//     as it is a few MiB long;
-//   - a thread of the process's own then flushes the file to the disk
-//     (fdatasync: on a virtual machine, or a disk with a write cache, only a
-//     flush makes the bytes durable, and it costs about as long as the bytes
-//     take to write) and lets the pages already flushed go from the page
-//     cache, so that a file takes a few MiB of it however long it grows.
+// computes, so that the final fsync only waits for the tail: each time a few
+// MiB of new bytes have been handed to the kernel, a thread of the process's
+// own flushes the file to the disk (fdatasync: on a virtual machine, or a
+// disk with a write cache, only a flush makes the bytes durable, and it
+// costs about as long as the bytes take to write) and then lets the pages
+// flushed go from the page cache, so that a file takes a few MiB of it
+// however long it grows.
 // The flushing never delays the writer. A flush that fails is kept: the
 // final fsync asks for it with ErrorOf (the kernel reports a write error
 // only once, here possibly to the flushing thread).
@@ -19,9 +18,9 @@ namespace platform {
 class Writeback {
 public:
     // Every byte of `fd` before `end` has been handed to the kernel (write,
-    // or a stream's flush). Starts the writeback of what came since the last
-    // call that started one, once that is at least `kStep` bytes. Never
-    // waits for the disk and never fails.
+    // or a stream's flush). Asks the flushing thread for a flush once at
+    // least `kStep` bytes came since it was last asked. Never waits for the
+    // disk and never fails.
     void Wrote(int fd, std::uint64_t end);
     // Forget the position (a file that was cut back or replaced).
     void Reset(std::uint64_t at = 0) { started_ = at; }
