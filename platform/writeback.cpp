@@ -40,19 +40,21 @@ public:
         }
         std::lock_guard lock(mutex_);
         for (Request& r : queue_) {
-            if (r.dev == st.st_dev && r.ino == st.st_ino) {
+            if (!r.closeOnly && r.dev == st.st_dev && r.ino == st.st_ino) {
                 ::close(r.fd);
                 r.fd = own;
                 if (end > r.end) r.end = end;
                 return;
             }
         }
-        queue_.push_back({own, st.st_dev, st.st_ino, end});
-        if (!running_) {
-            std::thread([this] { Run(); }).detach();
-            running_ = true;
-        }
-        wake_.notify_all();
+        Queue({own, st.st_dev, st.st_ino, end, false});
+    }
+
+    void CloseLater(int fd)
+    {
+        if (fd < 0) return;
+        std::lock_guard lock(mutex_);
+        Queue({fd, 0, 0, 0, true});
     }
 
     void Settle()
@@ -82,7 +84,19 @@ private:
         dev_t dev;
         ino_t ino;
         std::uint64_t end;
+        bool closeOnly;  // nothing to flush: only the close
     };
+
+    // Under the lock.
+    void Queue(const Request& r)
+    {
+        queue_.push_back(r);
+        if (!running_) {
+            std::thread([this] { Run(); }).detach();
+            running_ = true;
+        }
+        wake_.notify_all();
+    }
     // A flush that failed; its descriptor stays open, so that the file (and
     // its number) lives until the error is asked for.
     struct Failure {
@@ -102,13 +116,14 @@ private:
             busy_ = true;
             lock.unlock();
             int err = 0;
-            if (::fdatasync(r.fd) != 0) err = errno;
+            if (r.closeOnly) ::close(r.fd);
+            else if (::fdatasync(r.fd) != 0) err = errno;
             else if (r.end > Writeback::kKeep)
                 ::posix_fadvise(r.fd, static_cast<off_t>(Writeback::kKeep),
                                 static_cast<off_t>(r.end - Writeback::kKeep), POSIX_FADV_DONTNEED);
             // Not every file system can flush (nor needs to): nothing lost.
             if (err == EINVAL || err == EROFS) err = 0;
-            if (!err) ::close(r.fd);
+            if (!err && !r.closeOnly) ::close(r.fd);
             lock.lock();
             if (err) failed_.push_back({r.fd, r.dev, r.ino, err});
             busy_ = false;
@@ -142,5 +157,7 @@ void Writeback::Wrote(int fd, std::uint64_t end)
 void Writeback::Settle() { Flusher::Instance().Settle(); }
 
 int Writeback::ErrorOf(int fd) { return Flusher::Instance().ErrorOf(fd); }
+
+void Writeback::CloseLater(int fd) { Flusher::Instance().CloseLater(fd); }
 
 } // namespace platform

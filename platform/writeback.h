@@ -31,6 +31,10 @@ public:
     // 0 for none; reported once.
     static int ErrorOf(int fd);
 
+    // Closes `fd` on the flushing thread: the last close of a large file
+    // whose name is gone frees its blocks, which takes a while.
+    static void CloseLater(int fd);
+
     static constexpr std::uint64_t kStep = 8u << 20;
     static constexpr std::uint64_t kKeep = 1u << 20;  // stays cached: headers are rewritten at the end
 

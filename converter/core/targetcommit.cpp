@@ -503,7 +503,13 @@ bool TargetCommit::Commit(std::string& error)
     }
     SyncPath(folder_, true);
     ::unlink(journal.c_str());
-    for (const Step& s : steps) ::unlink(s.backup.c_str());
+    // The old files go; freeing their blocks (the last close) is left to a
+    // thread of its own.
+    for (const Step& s : steps) {
+        const int fd = ::open(s.backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        ::unlink(s.backup.c_str());
+        if (fd >= 0) platform::Writeback::CloseLater(fd);
+    }
     // A spatial index of the replaced shapefile no longer fits it.
     if (!steps.empty())
         for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink(TargetPath(ext).c_str());
