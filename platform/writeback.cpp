@@ -106,26 +106,41 @@ private:
         int err;
     };
 
+    // Takes what is queued as one batch: the writing of every file in it is
+    // started first, so that the disk has all of it to work on, then each is
+    // flushed and let go from the cache.
     void Run()
     {
         std::unique_lock lock(mutex_);
+        std::vector<Request> batch;
         for (;;) {
             wake_.wait(lock, [this] { return !queue_.empty(); });
-            const Request r = queue_.front();
-            queue_.pop_front();
+            batch.assign(queue_.begin(), queue_.end());
+            queue_.clear();
             busy_ = true;
             lock.unlock();
-            int err = 0;
-            if (r.closeOnly) ::close(r.fd);
-            else if (::fdatasync(r.fd) != 0) err = errno;
-            else if (r.end > Writeback::kKeep)
-                ::posix_fadvise(r.fd, static_cast<off_t>(Writeback::kKeep),
-                                static_cast<off_t>(r.end - Writeback::kKeep), POSIX_FADV_DONTNEED);
-            // Not every file system can flush (nor needs to): nothing lost.
-            if (err == EINVAL || err == EROFS) err = 0;
-            if (!err && !r.closeOnly) ::close(r.fd);
+            for (const Request& r : batch)
+                if (!r.closeOnly) ::sync_file_range(r.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            std::vector<Failure> failed;
+            for (const Request& r : batch) {
+                if (r.closeOnly) {
+                    ::close(r.fd);
+                    continue;
+                }
+                int err = ::fdatasync(r.fd) == 0 ? 0 : errno;
+                // Not every file system can flush (nor needs to): nothing lost.
+                if (err == EINVAL || err == EROFS) err = 0;
+                if (err) {
+                    failed.push_back({r.fd, r.dev, r.ino, err});
+                    continue;
+                }
+                if (r.end > Writeback::kKeep)
+                    ::posix_fadvise(r.fd, static_cast<off_t>(Writeback::kKeep),
+                                    static_cast<off_t>(r.end - Writeback::kKeep), POSIX_FADV_DONTNEED);
+                ::close(r.fd);
+            }
             lock.lock();
-            if (err) failed_.push_back({r.fd, r.dev, r.ino, err});
+            failed_.insert(failed_.end(), failed.begin(), failed.end());
             busy_ = false;
             if (queue_.empty()) idle_.notify_all();
         }
