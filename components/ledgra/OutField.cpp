@@ -279,8 +279,8 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
         }
         return true;
     };
-    auto cancelled = [&](int r) {
-        if (!cancel || (r & 4095) != 0 || !cancel->IsSet()) return false;
+    auto cancelled = [&]() {
+        if (!cancel || !cancel->IsSet()) return false;
         table.error_ = std::string("Перенос записей прерван");
         return true;
     };
@@ -320,10 +320,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
         const int perBlock = static_cast<int>(std::max<size_t>(1, (1u << 20) / length));
         std::vector<char> block(static_cast<size_t>(perBlock) * length);
         while (r < count) {
-            if (cancel && cancel->IsSet()) {
-                table.error_ = std::string("Перенос записей прерван");
-                return 0;
-            }
+            if (cancelled()) return 0;
             const int n = std::min(perBlock, count - r);
             if (!source.ReadRecords(r, n, block.data())) break;  // the record by record way names the one
             int whole = 0;  // first record of the block not yet written
@@ -339,7 +336,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
         }
     }
     for (; r < count; ++r) {
-        if (cancelled(r)) return 0;
+        if ((r & 4095) == 0 && cancelled()) return 0;
         if (!source.LoadRecord(r)) {
             table.error_ = "Не удалось прочитать запись " + std::to_string(r + 1) + " таблицы " + sourcePath;
             table.failed_ = true;
