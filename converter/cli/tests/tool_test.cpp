@@ -101,7 +101,9 @@ TEST(Zent6Convert, ConvertsOneEntryIntoBothShapefiles)
     EXPECT_EQ(rows[0].size(), 9u);  // the nine default fields for a new table
     EXPECT_NE(r.out.find("points " + d.out + "/p.shp: 3 shapes, 3 rows written"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("lines  " + d.out + "/l.shp: 2 shapes, 2 rows written"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("object files read: 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("object files read: " + std::to_string(2 * run_fixture::ReadsPerObjectFile(d.out))),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(Zent6Convert, SignedKvsNumberOneSheetAndChosenFields)

@@ -14,6 +14,7 @@
 
 #include "converter/core/dbwriter.h"
 #include "converter/core/objectfile.h"
+#include "converter/core/pointspool.h"
 #include "platform/codepage.h"
 
 namespace run_fixture {
@@ -68,6 +69,15 @@ inline void WriteDatabase(const std::string& folder, std::uint16_t kvs, int shee
 }
 
 // A palette whose entry i is (i % 64, (i / 2) % 64, 63 - i % 64).
+// How many times a run with both shapefiles in `folder` opens each object
+// file: once where the line pass can keep the points it meets there (a file
+// system with unnamed files), else once per pass.
+inline int ReadsPerObjectFile(const std::string& folder)
+{
+    zent6::PointSpool probe;
+    return probe.Open(folder) ? 1 : 2;
+}
+
 inline std::string PaletteBytes()
 {
     std::string bytes(768, '\0');

@@ -214,7 +214,7 @@ TEST(ConversionRun, ThreePointsAndTwoLinesGoToBothShapefilesWithTheirRows)
         RunSummary s = f.Run(run, ui);
         ASSERT_EQ(s.end, RunSummary::End::Done);
         EXPECT_TRUE(ui.boxes.empty());
-        EXPECT_EQ(s.filesRead, 1);  // one file, read once: the line pass keeps its points
+        EXPECT_EQ(s.filesRead, run_fixture::ReadsPerObjectFile(f.out));  // one file: the line pass keeps its points
         EXPECT_EQ(s.lines.shapesAdded, 2);
         EXPECT_EQ(s.points.rowsAdded, 3);
 
@@ -574,7 +574,7 @@ TEST(ConversionRun, ThePointPassTakesThePointsTheLinePassMet)
     WatchedRun run;
     RunSummary s = f.Run(run, ui);
     ASSERT_EQ(s.end, RunSummary::End::Done);
-    EXPECT_EQ(s.filesRead, 3);
+    EXPECT_EQ(s.filesRead, 3 * run_fixture::ReadsPerObjectFile(f.out));
     EXPECT_EQ(s.points.shapesAdded, 3 + 2 + 1);
     EXPECT_EQ(s.lines.shapesAdded, 2 + 1 + 1);
     // The cut file, the vanished one, the point without coordinates.
