@@ -446,23 +446,40 @@ void CODBCTable::UseBuffer()
     writeback_.Reset();
 }
 
-bool CODBCTable::FlushRecord()
+// `bytes` at `pos` of the file through the stream; the stream's position is
+// kept in filePos_, so that records read or written one after the other need
+// no seek (a switch between reading and writing does, on a C stream).
+bool CODBCTable::ReadAt(long pos, char* out, size_t bytes)
 {
-    if (!bufDirty_ || bufRecord_ < 0 || mode_ != Mode::Writing) return !failed_;
-    const long pos = headerLength_ + static_cast<long>(bufRecord_) * recordLength_;
-    // A switch between reading and writing needs a seek on a C stream.
+    if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
+    filePos_ = -1;
+    lastWasWrite_ = false;
+    if (::fread_unlocked(out, 1, bytes, file_) != bytes) return false;
+    filePos_ = pos + static_cast<long>(bytes);
+    return true;
+}
+
+bool CODBCTable::WriteAt(long pos, const char* data, size_t bytes)
+{
     if (const int injected = platform::InjectedWriteError()) errno = injected, filePos_ = -1;
     else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
-    else if (::fwrite_unlocked(buf_.data(), 1, buf_.size(), file_) == buf_.size()) filePos_ = pos + recordLength_;
+    else if (::fwrite_unlocked(data, 1, bytes, file_) == bytes) filePos_ = pos + static_cast<long>(bytes);
     else filePos_ = -1;
-    // What the stream has passed on: all but at most its buffer.
-    if (filePos_ > static_cast<long>(kIoBufferSize))
-        writeback_.Wrote(::fileno_unlocked(file_), static_cast<uint64_t>(filePos_) - kIoBufferSize);
     lastWasWrite_ = true;
     if (filePos_ < 0) {
         Fail(std::string("Ошибка записи таблицы \"") + PathOf(".dbf") + "\": " + Reason(errno));
         return false;
     }
+    // What the stream has passed on: all but at most its buffer.
+    if (filePos_ > static_cast<long>(kIoBufferSize))
+        writeback_.Wrote(::fileno_unlocked(file_), static_cast<uint64_t>(filePos_) - kIoBufferSize);
+    return true;
+}
+
+bool CODBCTable::FlushRecord()
+{
+    if (!bufDirty_ || bufRecord_ < 0 || mode_ != Mode::Writing) return !failed_;
+    if (!WriteAt(headerLength_ + static_cast<long>(bufRecord_) * recordLength_, buf_.data(), buf_.size())) return false;
     bufDirty_ = false;
     return true;
 }
@@ -472,15 +489,10 @@ bool CODBCTable::LoadRecord(int record)
     if (record == bufRecord_) return true;
     if (record < 0 || record >= records_ || !file_) return false;
     if (!FlushRecord()) return false;
-    const long pos = headerLength_ + static_cast<long>(record) * recordLength_;
-    if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
-    filePos_ = -1;
-    lastWasWrite_ = false;
-    if (::fread_unlocked(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+    if (!ReadAt(headerLength_ + static_cast<long>(record) * recordLength_, buf_.data(), buf_.size())) {
         bufRecord_ = -1;
         return false;
     }
-    filePos_ = pos + recordLength_;
     bufRecord_ = record;
     return true;
 }
@@ -489,14 +501,8 @@ bool CODBCTable::ReadRecords(int first, int count, char* out)
 {
     if (count <= 0) return true;
     if (first < 0 || count > records_ - first || !file_ || !FlushRecord()) return false;
-    const long pos = headerLength_ + static_cast<long>(first) * recordLength_;
-    if ((filePos_ != pos || lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) return false;
-    filePos_ = -1;
-    lastWasWrite_ = false;
-    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(recordLength_);
-    if (::fread_unlocked(out, 1, bytes, file_) != bytes) return false;
-    filePos_ = pos + static_cast<long>(bytes);
-    return true;
+    return ReadAt(headerLength_ + static_cast<long>(first) * recordLength_, out,
+                  static_cast<size_t>(count) * static_cast<size_t>(recordLength_));
 }
 
 bool CODBCTable::AppendRecords(const char* records, int count)
@@ -504,19 +510,9 @@ bool CODBCTable::AppendRecords(const char* records, int count)
     if (mode_ != Mode::Writing || failed_) return false;
     if (count <= 0) return true;
     if (count > 0x7FFFFFFF - records_ || !FlushRecord()) return false;
-    const long pos = headerLength_ + static_cast<long>(records_) * recordLength_;
-    const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(recordLength_);
-    if (const int injected = platform::InjectedWriteError()) errno = injected, filePos_ = -1;
-    else if ((filePos_ != pos || !lastWasWrite_) && std::fseek(file_, pos, SEEK_SET) != 0) filePos_ = -1;
-    else if (::fwrite_unlocked(records, 1, bytes, file_) == bytes) filePos_ = pos + static_cast<long>(bytes);
-    else filePos_ = -1;
-    lastWasWrite_ = true;
-    if (filePos_ < 0) {
-        Fail(std::string("Ошибка записи таблицы \"") + PathOf(".dbf") + "\": " + Reason(errno));
+    if (!WriteAt(headerLength_ + static_cast<long>(records_) * recordLength_, records,
+                 static_cast<size_t>(count) * static_cast<size_t>(recordLength_)))
         return false;
-    }
-    if (filePos_ > static_cast<long>(kIoBufferSize))
-        writeback_.Wrote(::fileno_unlocked(file_), static_cast<uint64_t>(filePos_) - kIoBufferSize);
     records_ += count;
     return true;
 }

@@ -167,6 +167,8 @@ private:
     bool ReadRecords(int first, int count, char* out);
     bool AppendRecords(const char* records, int count);
     bool FlushRecord();
+    bool ReadAt(long pos, char* out, size_t bytes);
+    bool WriteAt(long pos, const char* data, size_t bytes);  // Fail()s with the reason
     void UseBuffer();  // gives file_ ioBuffer_ (right after it was opened)
     void Fail(const std::string& utf8Message);
     std::string PathOf(const std::string& extension) const;

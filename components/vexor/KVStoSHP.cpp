@@ -134,6 +134,12 @@ struct OutFile {
     }
 };
 
+// A spatial index of a replaced shapefile no longer fits it.
+void DropSpatialIndex(const std::string& base)
+{
+    for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
+}
+
 // An anonymous file in the temporary folder, gone when closed.
 int OpenSpool()
 {
@@ -159,6 +165,31 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// New files beside `shpPath` and `shxPath`, open in `shp` and `shx`; 0, or
+// the errno of the one that could not be made (`atShx` tells which).
+int CreatePairBeside(const std::string& shpPath, const std::string& shxPath, OutFile& shp, OutFile& shx,
+                     std::string& tempShp, std::string& tempShx, bool& atShx)
+{
+    atShx = false;
+    int fd = CreateTempBeside(shpPath, tempShp);
+    if (fd < 0) return errno;
+    shp.Open(fd, 0);
+    atShx = true;
+    fd = CreateTempBeside(shxPath, tempShx);
+    if (fd < 0) return errno;
+    shx.Open(fd, 0);
+    return 0;
+}
+
+// Closes and removes what CreatePairBeside made.
+void DropPair(OutFile& shp, OutFile& shx, const std::string& tempShp, const std::string& tempShx)
+{
+    shp.Close();
+    shx.Close();
+    if (!tempShp.empty()) ::unlink(tempShp.c_str());
+    if (!tempShx.empty()) ::unlink(tempShx.c_str());
 }
 
 // Copies `length` bytes from offset `from` of `src` to the end of `dst`.
@@ -467,18 +498,11 @@ bool KVStoSHP::StartWriting(const std::string& folder, const std::string& name, 
     std::string tempShp, tempShx;
     OutFile newShp, newShx;
     auto fail = [&](int err) {
-        newShp.Close();
-        newShx.Close();
-        if (!tempShp.empty()) ::unlink(tempShp.c_str());
-        if (!tempShx.empty()) ::unlink(tempShx.c_str());
+        DropPair(newShp, newShx, tempShp, tempShx);
         return d.Fail(std::string("Не удалось записать файл \"") + shpPath + "\": " + Reason(err), error);
     };
-    int fd = CreateTempBeside(shpPath, tempShp);
-    if (fd < 0) return fail(errno);
-    newShp.Open(fd, 0);
-    fd = CreateTempBeside(shxPath, tempShx);
-    if (fd < 0) return fail(errno);
-    newShx.Open(fd, 0);
+    bool atShx;
+    if (const int err = CreatePairBeside(shpPath, shxPath, newShp, newShx, tempShp, tempShx, atShx)) return fail(err);
     // What precedes the new shapes: the existing shapefile as it is, or room
     // for the headers.
     bool ok;
@@ -539,7 +563,7 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     if (d.type == kvsNone) d.type = kvsLine;
     if (d.type != kvsLine) return d.Fail("Линию нельзя добавить в Shape-файл другого типа", error);
 
-    // One pass over what the caller hands (every vertex twice): the first of
+    // One pass over what the caller hands (a vertex may come twice in a row): the first of
     // each run of equal vertices goes straight into the record, X and Y as
     // they lie in XY, and the extent is taken on the way.
     const size_t given = line.points.size();
@@ -763,7 +787,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
             d.DropStage();
             return d.Fail(std::string("Не удалось записать файл \"") + shpPath + "\": " + Reason(err), error);
         }
-        for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
+        DropSpatialIndex(base);
         d.staged = false;
         d.direct = true;
         d.targetShp = shpPath;
@@ -791,18 +815,12 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
     std::string tempShp, tempShx;
     OutFile newShp, newShx;
     auto cleanUp = [&](const std::string& path, int err) {
-        newShp.Close();
-        newShx.Close();
-        if (!tempShp.empty()) ::unlink(tempShp.c_str());
-        if (!tempShx.empty()) ::unlink(tempShx.c_str());
+        DropPair(newShp, newShx, tempShp, tempShx);
         return d.Fail(std::string("Не удалось записать файл \"") + path + "\": " + Reason(err), error);
     };
-    int fd = CreateTempBeside(shpPath, tempShp);
-    if (fd < 0) return cleanUp(shpPath, errno);
-    newShp.Open(fd, 0);
-    fd = CreateTempBeside(shxPath, tempShx);
-    if (fd < 0) return cleanUp(shxPath, errno);
-    newShx.Open(fd, 0);
+    bool atShx;
+    if (const int err = CreatePairBeside(shpPath, shxPath, newShp, newShx, tempShp, tempShx, atShx))
+        return cleanUp(atShx ? shxPath : shpPath, err);
 
     // What precedes the new records: the files written so far, or the
     // existing shapefile, or bare headers.
@@ -857,8 +875,7 @@ bool KVStoSHP::WriteToSHP(const std::string& folder, const std::string& name, kv
     if (!ok) return cleanUp(newShp.err ? shpPath : shxPath, newShp.err ? newShp.err : newShx.err);
     if (std::rename(tempShx.c_str(), shxPath.c_str()) != 0 || std::rename(tempShp.c_str(), shpPath.c_str()) != 0)
         return cleanUp(shpPath, errno);
-    // A spatial index of a replaced shapefile no longer fits it.
-    for (const char* ext : {".qix", ".sbn", ".sbx"}) ::unlink((base + ext).c_str());
+    DropSpatialIndex(base);
 
     d.DropStage();  // named another target than StartWriting: copied from it
     d.shp.Close();
