@@ -124,7 +124,6 @@ FolderNames::FolderNames(const std::string& folder) : folder_(folder)
         names_.push_back(std::move(name));
     }
     ::closedir(d);
-    listed_ = true;
 }
 
 std::string FolderNames::Find(const std::string& name) const

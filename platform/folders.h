@@ -42,7 +42,6 @@ class FolderNames {
 public:
     explicit FolderNames(const std::string& folder);
     // False when the folder could not be listed.
-    bool listed() const { return listed_; }
     // The entry's real name: `name` when an entry is spelt so, otherwise the
     // first whose name equals it regardless of ASCII case, otherwise "".
     std::string Find(const std::string& name) const;
@@ -55,7 +54,6 @@ private:
     std::vector<std::string> names_;
     std::unordered_map<std::string, std::size_t> byFolded_;  // ASCII lower case -> first index
     std::unordered_set<std::string> exact_;
-    bool listed_ = false;
 };
 
 // Lower-cases the ASCII letters of a name.

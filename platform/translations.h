@@ -3,7 +3,6 @@
 // dialog, the context menu of edit fields) in Russian, as everything else the
 // user sees. Every program of the suite calls this right after it has made
 // its QApplication.
-#include <QString>
 
 namespace platform {
 

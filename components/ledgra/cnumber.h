@@ -2,7 +2,6 @@
 // Numbers in dBASE cells always use "." as the decimal point, whatever the
 // locale of the process (a GUI process runs in the user's, where it may be
 // ","): strtod in the "C" locale.
-#include <clocale>
 #include <cstdlib>
 #include <locale.h>
 

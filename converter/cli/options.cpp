@@ -102,7 +102,8 @@ const char* FullHelp()
            "  --quiet               no progress bar and no summary\n"
            "  --help                this text\n"
            "\n"
-           "Options may also be written --name=VALUE; each may be given once.\n"
+           "An option that takes a value may also be written --name=VALUE; each may be\n"
+           "given once.\n"
            "\n"
            "Exit codes: 0 done, 1 the conversion failed or was refused, 2 wrong usage,\n"
            "130 stopped by Ctrl-C (the files written so far stay valid).\n";
@@ -149,7 +150,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.action = Action::Help;
             r.ok = true;
             return r;
-        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet")) {
+        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet" || a == "--no-style")) {
             return fail("option " + a + " takes no value");
         } else if (a == "--list") {
             list = true;

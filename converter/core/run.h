@@ -126,7 +126,7 @@ struct RunSummary {
     int errors = 0;            // messages with the stop icon or plain error boxes shown
 };
 
-inline constexpr std::size_t kWarningTextsKept = 20;
+inline constexpr std::size_t kWarningTextsKept = 10;  // as many as the message after a run shows
 
 // The bar's text while a pass converts sheet `number` of `count` from `file`:
 // "Линии: лист 3 из 30 — r42l12.3".

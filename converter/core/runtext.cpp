@@ -64,7 +64,7 @@ std::string RunWarningsText(const RunSummary& s)
     std::string text = "При чтении БД обнаружены повреждённые данные (предупреждений: " +
                        std::to_string(s.warnings) + "). Объекты до места повреждения преобразованы.\n";
     // The first lines only: a box is no log.
-    const std::size_t shown = std::min<std::size_t>(s.warningTexts.size(), 10);
+    const std::size_t shown = std::min(s.warningTexts.size(), kWarningTextsKept);
     for (std::size_t i = 0; i < shown; ++i) text += "\n" + s.warningTexts[i];
     const int more = s.warnings - static_cast<int>(shown);
     if (more > 0) text += "\n… и ещё " + std::to_string(more);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/codepage.h"
 #include "platform/fileerror.h"
 
 namespace zent6 {

@@ -5,7 +5,6 @@
 #include "converter/core/objectfile.h"
 #include "converter/core/palette.h"
 #include "converter/core/sampledb.h"
-#include "platform/codepage.h"
 
 #include <chrono>
 #include <cstdio>

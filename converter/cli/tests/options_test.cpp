@@ -123,6 +123,7 @@ TEST(CliOptions, AnOptionGivenTwiceOrAFlagWithAValueIsRefused)
         {"--db", "d", "--kvs", "1", "--lines", "l.shp", "--yes", "--yes"},
         {"--db", "d", "--list", "--list"},
         {"--db", "d", "--list=yes"},
+        {"--db", "d", "--kvs", "1", "--lines", "l.shp", "--no-style=no"},
     };
     for (const auto& args : bad) {
         auto r = ParseArguments(args);
