@@ -3,6 +3,7 @@
 // records, each followed by its n first and n second coordinates (doubles).
 // The reader holds one object at a time in fixed buffers and reads the file in
 // large blocks.
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,6 +41,16 @@ inline std::int32_t ScaleType(const ObjectRecord& r) { return (r.typeBits >> 6) 
 inline std::int32_t SemanticType(const ObjectRecord& r) { return r.typeBits & 63; }
 inline std::int16_t ColourNumber(const ObjectRecord& r) { return static_cast<std::int16_t>(r.colour); }
 inline std::uint8_t PaletteIndex(const ObjectRecord& r) { return static_cast<std::uint8_t>(r.colour & 0xFF); }
+// Every coordinate a number (neither NaN nor infinite): a shape, its extent
+// and a picture can be made of it.
+inline bool AllFinite(std::span<const double> xs, std::span<const double> ys)
+{
+    for (double v : xs)
+        if (!std::isfinite(v)) return false;
+    for (double v : ys)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 // The code as stored (cp866, up to the zero byte or the end of the field).
 std::string RawCode(const ObjectRecord& r);

@@ -37,14 +37,6 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool AllFinite(std::span<const double> xs, std::span<const double> ys)
-{
-    for (double v : xs)
-        if (!std::isfinite(v)) return false;
-    for (double v : ys)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
 
 
 } // namespace

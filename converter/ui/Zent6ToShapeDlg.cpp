@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -120,7 +119,7 @@ public:
     }
 
     // A file cut short or gone does not stop the run; it goes to the log,
-    // and all of them are shown in one message after the run.
+    // and after the run one message gives their count and the first of them.
     void Warning(const std::string& text) override { GUIC_LOG.Trace(text.c_str()); }
 
 private:
@@ -149,7 +148,7 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     onClick(IDC_MODE_ADD, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_MODE_OVERWRITE, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_EXECUTE, &CZent6ToShapeDlg::OnExecute);
-    previewButton = AttachPreviewButton(this, sheetList, executeButton);
+    QPushButton* previewButton = AttachPreviewButton(this, sheetList, executeButton);
     connect(previewButton, &QPushButton::clicked, this, [this] { OnPreview(); });
     // Only a choice of the user counts as a selection change, not the
     // filling of the list.
@@ -288,9 +287,14 @@ bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition, std::strin
             return false;
         }
     }
-    srsDefinition_ = d;
-    platform::ProfileWriteString(kGisSection, kSrsKey, d);
+    StoreCoordinateSystem(d);
     return true;
+}
+
+void CZent6ToShapeDlg::StoreCoordinateSystem(const QString& definition)
+{
+    srsDefinition_ = definition;
+    platform::ProfileWriteString(kGisSection, kSrsKey, definition);
 }
 
 void CZent6ToShapeDlg::SetWriteStyle(bool on)
@@ -306,8 +310,10 @@ void CZent6ToShapeDlg::OnChooseSrs()
     if (srsRunner_) {
         chosen = srsRunner_(srsDefinition_, this);
     } else {
+        // The dialog accepts only a definition PROJ knows.
         zent6_ui::CSrsDlg dialog(srsDefinition_, this);
-        if (dialog.exec() == QDialog::Accepted) chosen = dialog.Choice().definition;
+        if (dialog.exec() == QDialog::Accepted) StoreCoordinateSystem(dialog.Choice().definition.trimmed());
+        return;
     }
     if (!chosen) return;
     std::string error;

@@ -144,6 +144,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void StoreCoordinateSystem(const QString& definition);  // already checked
     class DialogRunUi;
     friend class DialogRunUi;
 
@@ -183,7 +184,6 @@ private:
     QComboBox* encodingList = nullptr;    // 1025
     QProgressBar* progress = nullptr;     // 1022
     QPushButton* executeButton = nullptr; // 1021
-    QPushButton* previewButton = nullptr; // «Просмотр», not in the template
 
     std::string pointFolder, pointName, lineFolder, lineName;
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -48,7 +47,6 @@ std::function<void(PreviewLoadControl&)>& LoadHook()
     return hook;
 }
 
-QString Number(double v, int decimals) { return QLocale(QLocale::Russian, QLocale::Russia).toString(v, 'f', decimals); }
 
 } // namespace
 
@@ -150,7 +148,7 @@ void CPreviewCanvas::StartDrawing()
                   static_cast<int>(std::lround(map_.GetSy0() * ratio)), map_.GetKx() / ratio, map_.GetKy() / ratio, 0.0);
     job_->map.Set(QRect(QPoint(0, 0), pixels));
     job_->image = QImage(pixels, QImage::Format_RGB32);
-    const int marker = static_cast<int>(std::lround(kPointMarkerSize * ratio)) | 1;
+    const int marker = static_cast<int>(std::lround(kPointMarkerSize * ratio));
     Job* job = job_.get();
     job->thread = std::thread([job, data = data_, marker] {
         try {
@@ -255,13 +253,8 @@ void CPreviewCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (dragging_) {
-        const QPoint d = pos - dragStart_;
         map_ = dragMap_;
-        map_.Set(dragMap_.GetX0(), dragMap_.GetY0(), dragMap_.GetSx0() + d.x(), dragMap_.GetSy0() + d.y(),
-                 dragMap_.GetKx(), dragMap_.GetKy(), 0.0);
-        map_.Set(rect());
-        wholeView_ = false;
-        ViewMoved();
+        PanBy(pos - dragStart_);
     }
     XY w;
     map_.FromScreen(pos, w);
@@ -364,7 +357,7 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(canvas_, &CPreviewCanvas::viewChanged, this, [this] { UpdateStatus(); });
     connect(canvas_, &CPreviewCanvas::cursorMoved, this, [this](double x, double y, bool valid) {
-        cursorText_ = valid ? QStringLiteral("X: %1  Y: %2").arg(Number(x, 2), Number(y, 2)) : QString();
+        cursorText_ = valid ? QStringLiteral("X: %1  Y: %2").arg(RuNumber(x, 2), RuNumber(y, 2)) : QString();
         UpdateStatus();
     });
 
@@ -422,7 +415,7 @@ void CPreviewWindow::PollLoading()
 {
     if (!control_->done.load()) {
         progress_->setValue(control_->progress.load());
-        summary_->setText(QStringLiteral("Чтение объектов… прочитано %1").arg(Number(control_->objects.load(), 0)));
+        summary_->setText(QStringLiteral("Чтение объектов… прочитано %1").arg(RuNumber(control_->objects.load())));
         return;
     }
     poll_.stop();
@@ -430,9 +423,9 @@ void CPreviewWindow::PollLoading()
     progress_->hide();
     stop_->hide();
     const PreviewData& d = *loaded_;
-    QString text = QStringLiteral("Линий: %1, точек: %2").arg(Number(d.lines.size(), 0), Number(d.points.size(), 0));
+    QString text = QStringLiteral("Линий: %1, точек: %2").arg(RuNumber(d.lines.size()), RuNumber(d.points.size()));
     text += QStringLiteral("; файлов объектов: %1").arg(d.filesRead);
-    if (d.skipped > 0) text += QStringLiteral("; не показано объектов: %1").arg(Number(d.skipped, 0));
+    if (d.skipped > 0) text += QStringLiteral("; не показано объектов: %1").arg(RuNumber(d.skipped));
     if (d.cancelled) text += QStringLiteral("; чтение остановлено — показаны прочитанные объекты");
     summary_->setText(text);
     if (!d.warnings.isEmpty()) {
@@ -456,7 +449,7 @@ void CPreviewWindow::UpdateStatus()
 
 QString CPreviewWindow::statusText() const { return status_->text(); }
 QString CPreviewWindow::summaryText() const { return summary_->text(); }
-QString CPreviewWindow::warningText() const { return warnings_->isVisible() || !warnings_->text().isEmpty() ? warnings_->text() : QString(); }
+QString CPreviewWindow::warningText() const { return warnings_->text(); }
 
 } // namespace zent6
 

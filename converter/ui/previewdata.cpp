@@ -166,17 +166,19 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
             const auto xs = reader.xs();
             const auto ys = reader.ys();
             const std::size_t n = xs.size();
-            bool usable = n > 0;
-            for (std::size_t i = 0; usable && i < n; ++i)
-                usable = std::isfinite(xs[i]) && std::isfinite(ys[i]);
-            if (!usable) {
+            // An object that cannot be shown: counted, and said with its place.
+            auto notShown = [&](const QString& why) {
                 ++d.skipped;
-                if (n > 0)
-                    AddWarning(d, extraWarnings,
-                               QStringLiteral("Файл объектов %1: объект со смещением %2 имеет недопустимые координаты "
-                                              "(не число или бесконечность) и не показан")
-                                   .arg(FromNative(path))
-                                   .arg(reader.position() - kObjectRecordSize - 16 * n));
+                AddWarning(d, extraWarnings,
+                           QStringLiteral("Файл объектов %1: объект со смещением %2 имеет недопустимые координаты%3 "
+                                          "и не показан")
+                               .arg(FromNative(path), QString::number(reader.position() - kObjectRecordSize - 16 * n),
+                                    why));
+            };
+            if (n == 0) {
+                ++d.skipped;
+            } else if (!AllFinite(xs, ys)) {
+                notShown(QStringLiteral(" (не число или бесконечность)"));
             } else if (n == 1) {
                 d.points.push_back({xs[0], ys[0], PaletteIndex(record)});
                 d.extent << XY(xs[0], ys[0]);
@@ -208,12 +210,7 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
                     !std::isfinite(line.maxY)) {
                     // Vertices farther apart than a float holds: no map.
                     d.offsets.resize(base);
-                    ++d.skipped;
-                    AddWarning(d, extraWarnings,
-                               QStringLiteral("Файл объектов %1: объект со смещением %2 имеет недопустимые координаты "
-                                              "и не показан")
-                                   .arg(FromNative(path))
-                                   .arg(reader.position() - kObjectRecordSize - 16 * n));
+                    notShown(QString());
                 } else {
                     d.lines.push_back(line);
                     d.extent << XY(line.x + minX, line.y + minY) << XY(line.x + maxX, line.y + maxY);
@@ -416,20 +413,16 @@ void FitExtent(CoorForPaint& map, const Box& extent, int width, int height, int 
     map.Set(rect);
 }
 
-namespace {
-
-QString Grouped(double v, int decimals = 0)
+QString RuNumber(double v, int decimals)
 {
     return QLocale(QLocale::Russian, QLocale::Russia).toString(v, 'f', decimals);
 }
-
-} // namespace
 
 QString ScaleText(const CoorForPaint& map)
 {
     const double n = map.GetMashtab() * 1000.0;  // metres per screen millimetre -> millimetres
     if (!std::isfinite(n) || n <= 0.0) return QStringLiteral("1:?");
-    return QStringLiteral("1:") + Grouped(std::round(n));
+    return QStringLiteral("1:") + RuNumber(std::round(n));
 }
 
 ScaleBar ChooseScaleBar(const CoorForPaint& map, double maxMm)

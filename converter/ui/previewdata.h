@@ -130,6 +130,10 @@ bool RenderPreview(const PreviewData& data, const CoorForPaint& map, QImage& ima
 // gets one world unit per pixel.
 void FitExtent(CoorForPaint& map, const Box& extent, int width, int height, int margin = 10);
 
+// A number as Russian users read it: a comma for the decimal point, a
+// non-breaking space between groups of three digits ("12 345,67").
+QString RuNumber(double v, int decimals = 0);
+
 // The scale "1:N" of a mapping whose world unit is the metre: N = world
 // millimetres per screen millimetre, rounded, with thousands grouped
 // ("1:25 000").
