@@ -1,5 +1,6 @@
 #include "keyva/MyKeyva.h"
 
+#include "platform/cnumber.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,10 +62,9 @@ bool ReadInt(std::string_view s, int& out)
 // the decimal point (a GUI process runs in the user's locale).
 bool ReadDouble(const std::string& s, double& out)
 {
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const char* begin = s.c_str();
     char* end = nullptr;
-    double v = cLocale ? strtod_l(begin, &end, cLocale) : std::strtod(begin, &end);
+    const double v = platform::StrtodC(begin, &end);
     if (end == begin) return false;
     out = v;
     return true;

@@ -1,5 +1,5 @@
 #include "components/ledgra/ODBCTable.h"
-#include "components/ledgra/cnumber.h"
+#include "platform/cnumber.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -100,7 +100,7 @@ bool ParseNumber(const std::string& text, double& out)
     if (t.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    out = ledgra::StrtodC(t.c_str(), &end);
+    out = platform::StrtodC(t.c_str(), &end);
     return end && *end == '\0' && errno == 0 && std::isfinite(out);
 }
 

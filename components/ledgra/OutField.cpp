@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "components/ledgra/DefaultFields.h"
-#include "components/ledgra/cnumber.h"
+#include "platform/cnumber.h"
 #include "components/ledgra/ODBCTable.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
@@ -35,7 +35,7 @@ bool IsNumber(const std::string& t)
 {
     if (t.empty()) return false;
     char* end = nullptr;
-    double v = ledgra::StrtodC(t.c_str(), &end);
+    double v = platform::StrtodC(t.c_str(), &end);
     return end && *end == '\0' && std::isfinite(v);
 }
 
@@ -274,7 +274,7 @@ int COutFieldArray::Loadtable(CODBCTable& table, const platform::ManualResetEven
                 std::string v = Trim(raw);
                 if (!IsNumber(v)) continue;
                 if (static_cast<int>(v.size()) <= tc.width) table.SetRaw(row, p.t, std::string(static_cast<size_t>(tc.width) - v.size(), ' ') + v);
-                else table.SetFieldValueN(row, p.t, ledgra::StrtodC(v.c_str(), nullptr));
+                else table.SetFieldValueN(row, p.t, platform::StrtodC(v.c_str(), nullptr));
             }
         }
         return true;

@@ -1,5 +1,6 @@
 #include "tessel/layout/ProResize.h"
 
+#include "platform/cnumber.h"
 #include "platform/codepage.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -19,9 +20,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-#include <clocale>
 #include <cstdlib>
-#include <locale.h>
 
 using tessel::Rect;
 using tessel::Size;
@@ -691,8 +690,7 @@ double CProResizeBase::GetDlgItemDouble(int id) const
     const QByteArray text = tessel::ControlText(GetItem(id)).toUtf8();
     // The number is read as the C library reads it, with '.' as the point,
     // whatever locale the process runs in.
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return cLocale ? strtod_l(text.constData(), nullptr, cLocale) : std::strtod(text.constData(), nullptr);
+    return platform::StrtodC(text.constData(), nullptr);
 }
 
 void CProResizeBase::SetDlgItemDouble(int id, double value)

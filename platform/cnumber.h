@@ -1,11 +1,11 @@
 #pragma once
-// Numbers in dBASE cells always use "." as the decimal point, whatever the
-// locale of the process (a GUI process runs in the user's, where it may be
-// ","): strtod in the "C" locale.
+// Numbers in files and in the old system's texts always use "." as the
+// decimal point, whatever the locale of the process (a GUI process runs in
+// the user's, where it may be ","): strtod in the "C" locale.
 #include <cstdlib>
 #include <locale.h>
 
-namespace ledgra {
+namespace platform {
 
 inline double StrtodC(const char* text, char** end)
 {
@@ -13,4 +13,4 @@ inline double StrtodC(const char* text, char** end)
     return c ? ::strtod_l(text, end, c) : std::strtod(text, end);
 }
 
-} // namespace ledgra
+} // namespace platform
