@@ -137,6 +137,8 @@ zent_install_destination(${ZENT_CMAKE_DIR})
 # zent10-platform, each requiring what its library links publicly. The
 # libraries live in the suite's own folder, so the link line names it as
 # the run-time search path too.
+file(RELATIVE_PATH ZENT_PC_TO_PREFIX /${ZENT_PKGCONFIG_DIR} /)
+string(REGEX REPLACE "/$" "" ZENT_PC_TO_PREFIX "${ZENT_PC_TO_PREFIX}")
 foreach(t ${_exported})
   get_target_property(_name ${t} EXPORT_NAME)
   if(NOT _name)

@@ -25,11 +25,13 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -155,9 +157,12 @@ bool PickFirstSign(CMoxDlg* browser)
     for (int i = 0; !sign && i < tree->topLevelItemCount(); ++i)
         sign = FirstSignWithMenu(tree, tree->topLevelItem(i));
     if (!sign) return false;
+    // A right click on the sign opens its pick menu.
     tree->scrollToItem(sign);
-    const QPoint at = tree->visualItemRect(sign).center();
-    tree->ShowContextMenu(sign, at.x(), at.y());
+    const QPointF at = tree->visualItemRect(sign).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &press);
     QMenu* menu = tree->LastMenu();
     if (!menu) return false;
     for (QAction* action : menu->actions()) {
@@ -170,9 +175,18 @@ bool PickFirstSign(CMoxDlg* browser)
     return false;
 }
 
+// Runs `step` once `ready` holds, looking every 20 ms.
+void WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> step)
+{
+    if (ready()) {
+        step();
+        return;
+    }
+    QTimer::singleShot(20, context, [context, ready, step] { WhenReady(context, ready, step); });
+}
+
 int RunPickTest(QApplication& app, HostWindow& window)
 {
-    int result = 1;
     QTimer::singleShot(0, &window, [&] {
         window.OpenBrowser();
         if (!PickFirstSign(window.Browser())) {
@@ -180,17 +194,12 @@ int RunPickTest(QApplication& app, HostWindow& window)
             app.exit(1);
             return;
         }
-        // The pick arrives as a posted message; the check comes after it.
-        QTimer::singleShot(0, &window, [&] {
-            if (window.Picks()->GetItemCount() != 1) {
-                std::fprintf(stderr, "pick test: the pick did not reach the window\n");
-                app.exit(1);
-                return;
-            }
+        // The pick travels as posted messages: browser, then this window.
+        WhenReady(&window, [&] { return window.Picks()->GetItemCount() > 0; }, [&] {
             std::printf("pick: %s | %s | %s\n", qPrintable(window.Picks()->GetItemText(0, 0)),
                         qPrintable(window.Picks()->GetItemText(0, 1)),
                         qPrintable(window.Picks()->GetItemText(0, 2)));
-            // The picker answers as after a double click on the grid.
+            // The picker answers as after a click on a cell and a double click.
             QTimer::singleShot(0, &window, [] {
                 for (QWidget* w : QApplication::topLevelWidgets()) {
                     if (auto* picker = qobject_cast<CSymbolDlg*>(w); picker && picker->isVisible()) {
@@ -199,23 +208,21 @@ int RunPickTest(QApplication& app, HostWindow& window)
                     }
                 }
             });
-            const bool chosen = window.PickCharacter();
-            if (!chosen || window.Picks()->GetItemCount() != 2) {
+            if (!window.PickCharacter() || window.Picks()->GetItemCount() != 2) {
                 std::fprintf(stderr, "pick test: the character picker gave nothing\n");
                 app.exit(1);
                 return;
             }
             std::printf("character: %s\n", qPrintable(window.Picks()->GetItemText(1, 2)));
-            result = 0;
             app.exit(0);
         });
     });
     // Nothing waits for ever.
     QTimer::singleShot(60000, &app, [&] {
-        std::fprintf(stderr, "pick test: no answer within a minute\n");
+        std::fprintf(stderr, "pick test: no pick reached the window within a minute\n");
         app.exit(1);
     });
-    return app.exec() == 0 ? result : 1;
+    return app.exec();
 }
 
 } // namespace

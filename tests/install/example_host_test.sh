@@ -19,13 +19,15 @@ root="$tmp/root$prefix"
 suite=$(dirname "$(find "$root" -name 'libMoxLib.so.1' | head -1)")
 [ -d "$suite" ] || fail "no libMoxLib.so.1 installed"
 
+# (Whole outputs go to grep: with -q it stops early and pipefail reports the
+# writer's broken pipe.)
 # One version for the suite: the link name and the soname lead to the file.
 for lib in Keyva Basalt Tessel MoxLib; do
   [ -f "$suite/lib$lib.so.1.0.0" ] && [ ! -L "$suite/lib$lib.so.1.0.0" ] || fail "no lib$lib.so.1.0.0"
   [ "$(readlink "$suite/lib$lib.so.1")" = "lib$lib.so.1.0.0" ] || fail "lib$lib.so.1 does not lead to lib$lib.so.1.0.0"
   [ "$(readlink "$suite/lib$lib.so")" = "lib$lib.so.1" ] || fail "lib$lib.so does not lead to lib$lib.so.1"
-  objdump -p "$suite/lib$lib.so.1.0.0" | grep -q "SONAME *lib$lib.so.1$" || fail "lib$lib has no soname lib$lib.so.1"
-  objdump -p "$suite/lib$lib.so.1.0.0" | grep -qE 'R(UN)?PATH *\$ORIGIN$' || fail "lib$lib's run-time path is not \$ORIGIN"
+  objdump -p "$suite/lib$lib.so.1.0.0" | grep "SONAME *lib$lib.so.1$" >/dev/null || fail "lib$lib has no soname lib$lib.so.1"
+  objdump -p "$suite/lib$lib.so.1.0.0" | grep -E 'R(UN)?PATH *\$ORIGIN$' >/dev/null || fail "lib$lib's run-time path is not \$ORIGIN"
 done
 
 # The host builds from a copy of its folder, with nothing of the source or
@@ -39,7 +41,7 @@ if grep -F -e "$source_root/" -e "$build/" "$tmp/build/compile_commands.json" "$
   fail "the example's build reaches into the source or build tree"
 fi
 exe="$tmp/build/zent-host-example"
-ldd "$exe" | grep -q "libMoxLib.so.1 => $suite/libMoxLib.so.1" || { ldd "$exe"; fail "the example does not use the installed MoxLib"; }
+ldd "$exe" | grep "libMoxLib.so.1 => $suite/libMoxLib.so.1" >/dev/null || { ldd "$exe"; fail "the example does not use the installed MoxLib"; }
 
 # Offscreen, a pick reaches the host window and the character picker answers.
 out=$(cd "$tmp" && HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" QT_QPA_PLATFORM=offscreen \
@@ -51,7 +53,7 @@ echo "$out" | grep -qE '^character: .+ — шрифт .+' || fail "unexpected ch
 # pkg-config: a small program builds and runs with the installed .pc files.
 pc="$(dirname "$(find "$root" -name zent10-moxlib.pc | head -1)")"
 [ -f "$pc/zent10-moxlib.pc" ] || fail "no zent10-moxlib.pc"
-flags=$(PKG_CONFIG_PATH="$pc" pkg-config --define-prefix --cflags --libs zent10-moxlib zent10-basalt) \
+flags=$(PKG_CONFIG_PATH="$pc" pkg-config --cflags --libs zent10-moxlib zent10-basalt) \
   || fail "pkg-config cannot resolve zent10-moxlib"
 cat >"$tmp/pc.cpp" <<'CPP'
 #include <moxlib/MoxData.h>

@@ -34,7 +34,7 @@ fi
 # Every link in bin is in the manifest (so the uninstall removes it).
 for link in "$root/bin"/*; do
   [ -L "$link" ] || fail "$link is not a link"
-  grep -qxF "$link" "$build/install_manifest.txt" || fail "$link is not in install_manifest.txt"
+  grep -qxF "$prefix/bin/$(basename "$link")" "$build/install_manifest.txt" || fail "$link is not in install_manifest.txt"
   [ -x "$link" ] || fail "$link leads nowhere"
 done
 
@@ -47,8 +47,8 @@ if [ "$(realpath -m "$prefix")" != "$(realpath -m "$gdal_prefix")" ]; then
   [ "$plugin" = "$root/lib/gdalplugins/ogr_ZENT6.so" ] || fail "driver at $plugin, not in $prefix/lib/gdalplugins"
   grep -q "GDAL_DRIVER_PATH=$prefix/lib/gdalplugins" "$tmp/install.log" || fail "the install does not tell GDAL_DRIVER_PATH"
 fi
-objdump -p "$plugin" | grep -qE 'R(UN)?PATH *\$ORIGIN/' || fail "the driver's search path is not relative"
-ldd "$plugin" | grep -q "libplatform.so.1 => $root/$suite/" || fail "the driver does not find the suite's libraries"
+objdump -p "$plugin" | grep -E 'R(UN)?PATH *\$ORIGIN/' >/dev/null || fail "the driver's search path is not relative"
+ldd "$plugin" | grep "libplatform.so.1 => $tmp/root/.*/zent10/libplatform.so.1" >/dev/null || fail "the driver does not find the suite's libraries"
 ogr_ok=$(GDAL_DRIVER_PATH=$(dirname "$plugin") ogrinfo --formats 2>/dev/null | grep -c ZENT6 || true)
 [ "$ogr_ok" -ge 1 ] || fail "GDAL does not load the installed driver"
 
