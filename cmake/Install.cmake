@@ -1,6 +1,6 @@
 # `make install` (cmake --install) and the Debian packages (cmake/Package.cmake).
 #
-# Component "runtime": the suite in <prefix>/lib/zent10 — the program
+# Component "runtime": the suite in <libdir>/zent10 — the program
 # folder, where the programs find their libraries, help pages, palette,
 # symbol libraries and the suite settings "Zent10.ini" as installed
 # defaults — with links to the programs in <prefix>/bin, desktop entries,
@@ -12,11 +12,12 @@
 # files and the libraries' link names.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+# <prefix>/lib/zent10; for the prefix /usr on Debian the multiarch folder
+# /usr/lib/<triplet>/zent10, where architecture-dependent private files go
+# (directly below /usr/lib, CPack would give the package maintainer scripts
+# that run ldconfig, and the removal's script keeps the package in dpkg's
+# list after `dpkg -r`).
 set(ZENT_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/zent10)
-if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
-  # Debian's multiarch libdir: keep the suite in one plain folder.
-  set(ZENT_INSTALL_DIR lib/zent10)
-endif()
 set(ZENT_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/zent10)
 set(ZENT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Zent10)
 set(ZENT_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -242,7 +243,10 @@ if(TARGET zent-symbols)
   install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/zent-symbols.xml DESTINATION ${_mime} COMPONENT runtime)
   zent_install_destination(${_mime})
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/zent6-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# The man page compressed, as man pages are installed.
+execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/zent6-convert.1 OUTPUT_FILE ${_stage}/zent6-convert.1.gz)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/zent6-convert.1)
+install(FILES ${_stage}/zent6-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 zent_install_destination(${_apps} ${_icons} ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The GDAL driver. It goes into GDAL's own plugin folder only when the suite

@@ -24,23 +24,24 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://c-seed-f09281a1.example/zent10")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME zent10)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION science)
+# A summary line, then the long description (CPack indents it).
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "ЗЕНТ 6 to shapefile converter and symbol-library browser
- The Zent10 suite: Zent6ToShape converts the vector objects of ЗЕНТ 6 map
- databases into ESRI shapefiles with dBASE attribute tables; zent6-convert
- does the same from the command line; «МОКС» (zent-symbols) browses
- libraries of map symbols. The GDAL driver ZENT6 lets GDAL programs read
- ЗЕНТ 6 folders. Includes the suite's libraries, help pages, the default
- palette and a sample symbol library.")
+The Zent10 suite: Zent6ToShape converts the vector objects of ЗЕНТ 6 map
+databases into ESRI shapefiles with dBASE attribute tables; zent6-convert
+does the same from the command line; «МОКС» (zent-symbols) browses
+libraries of map symbols. The GDAL driver ZENT6 lets GDAL programs read
+ЗЕНТ 6 folders. Includes the suite's libraries, help pages, the default
+palette and a sample symbol library.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME zent10-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev (>= 6.4)")
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "Zent10 suite libraries for host programs (development files)
- Headers, the CMake package Zent10 (imported targets Zent10::Keyva,
- Zent10::Basalt, Zent10::Tessel and Zent10::MoxLib) and pkg-config files
- for programs that use the suite's settings, geometry, GUI class and
- symbol-browser libraries.")
+Headers, the CMake package Zent10 (imported targets Zent10::Keyva,
+Zent10::Basalt, Zent10::Tessel and Zent10::MoxLib) and pkg-config files
+for programs that use the suite's settings, geometry, GUI class and
+symbol-browser libraries.")
 
 # Debian's copyright file and changelog for each package; only the
 # packages' installs (which name a component) write them.

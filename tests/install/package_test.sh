@@ -29,20 +29,21 @@ trap cleanup EXIT
 
 # Contents: what each package must hold, and where.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+suite=/usr/lib/$multiarch/zent10
 dpkg-deb -c "$runtime" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep . >"$tmp/runtime.list"
 dpkg-deb -c "$dev" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep . >"$tmp/dev.list"
 echo "package test: $(basename "$runtime") holds $(wc -l <"$tmp/runtime.list") entries, $(basename "$dev") $(wc -l <"$tmp/dev.list")"
-for f in /usr/lib/zent10/zent6-convert /usr/lib/zent10/Zent6ToShape /usr/lib/zent10/zent-symbols \
+for f in $suite/zent6-convert $suite/Zent6ToShape $suite/zent-symbols \
          /usr/bin/zent6-convert /usr/bin/Zent6ToShape /usr/bin/zent-symbols \
-         /usr/lib/zent10/libTessel.so.1.0.0 /usr/lib/zent10/libTessel.so.1 /usr/lib/zent10/libglyeng.so \
-         /usr/lib/zent10/Zent10.ini /usr/lib/zent10/Zent6.pal /usr/lib/zent10/symbols/topo25-100.gly \
+         $suite/libTessel.so.1.0.0 $suite/libTessel.so.1 $suite/libglyeng.so \
+         $suite/Zent10.ini $suite/Zent6.pal $suite/symbols/topo25-100.gly \
          /usr/share/applications/zent-symbols.desktop /usr/share/mime/packages/zent-symbols.xml \
          /usr/share/man/man1/zent6-convert.1.gz /usr/share/doc/zent10/copyright \
          "/usr/lib/$multiarch/gdalplugins/ogr_ZENT6.so"; do
   grep -qxF "$f" "$tmp/runtime.list" || fail "zent10 lacks $f"
 done
 for f in /usr/include/zent10/moxlib/CMoxDlg.h /usr/include/zent10/tessel/lists/SmartList.h \
-         /usr/lib/zent10/libTessel.so /usr/share/doc/zent10-dev/copyright; do
+         $suite/libTessel.so /usr/share/doc/zent10-dev/copyright; do
   grep -qxF "$f" "$tmp/dev.list" || fail "zent10-dev lacks $f"
 done
 grep -qE '/cmake/Zent10/Zent10Config\.cmake$' "$tmp/dev.list" || fail "zent10-dev lacks the CMake package"
