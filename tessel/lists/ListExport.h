@@ -21,10 +21,19 @@ struct ListExport {
 // line first when asked for; number columns lose their "`" separators.
 QString ClipboardText(const ListExport& data);
 
+// Whether a date or month column goes to a workbook as text: when one of
+// its days lies outside the spreadsheet's dates (before 1900 or after 9999),
+// so that a column never mixes dates and texts of dates. Its days are then
+// written in the form 2009-02-01 (months 2009-02), which sorts and filters
+// as the days do.
+bool DatesAsText(const ListExport& data, int column);
+
 // Writes the same rows as a workbook: numbers as numbers, dates and months
-// as dates (texts that are not one stay texts), the caption row bold,
-// column widths from the list. The file is complete or absent; false with
-// `error` filled when it could not be written.
+// as dates (or, per DatesAsText, the whole column as text), texts that are
+// not a number or a day (a note such as "неизвестно") as they are, the
+// caption row bold, column widths from the list. Numbers in the file always
+// have a decimal point, whatever the locale of the process. The file is
+// complete or absent; false with `error` filled when it could not be written.
 bool WriteXlsx(const ListExport& data, const QString& path, QString* error = nullptr);
 
 } // namespace tessel

@@ -2,6 +2,7 @@
 // choice-from-list dialog (every type, renaming, deleting, moving).
 #include "tessel/lists/ChoiceFromList.h"
 #include "tessel/lists/DlgListCtrlToClipboard.h"
+#include "tessel/lists/ListExport.h"
 #include "tessel/lists/ListHooks.h"
 
 #include "platform/msgbox.h"
@@ -12,12 +13,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
 
 using namespace tessel;
 
@@ -83,6 +88,23 @@ int AnswerCopy(CProResize& d, const CopyChoice& c)
     dlg.Control<QCheckBox>(CDlgListCtrlToClipboard::IDC_SPREADSHEET)->setChecked(c.spreadsheet);
     dlg.Control<QPushButton>(1)->click();
     return dlg.result();
+}
+
+// The Python that users' spreadsheet checks run with: the system's own
+// first (where Debian's python3-openpyxl lives), then any on the path;
+// empty when none of them has openpyxl.
+QString PythonWithOpenpyxl()
+{
+    QStringList candidates{QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty()) candidates << onPath;
+    for (const QString& python : candidates) {
+        if (!QFile::exists(python)) continue;
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return python;
+    }
+    return QString();
 }
 
 } // namespace
@@ -152,32 +174,27 @@ TEST_F(Dialogs, SpreadsheetChoiceWritesAWorkbookAndOpensIt)
     EXPECT_TRUE(opened.endsWith(QStringLiteral(".xlsx")));
     ASSERT_TRUE(QFile::exists(opened));
 
-    // Read it back: numbers as numbers, dates as dates, texts as texts,
-    // the caption row bold.
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // Read it back: numbers as numbers, texts as texts, the caption row
+    // bold; founding days before 1900 cannot be spreadsheet dates, so the
+    // whole column holds them as sortable text.
+    const QString python = PythonWithOpenpyxl();
     if (!python.isEmpty()) {
         QProcess p;
         p.start(python, {QStringLiteral("-c"), QStringLiteral(
-                                                   "import sys\n"
-                                                   "try:\n"
-                                                   "    import openpyxl\n"
-                                                   "except ImportError:\n"
-                                                   "    print('skip'); sys.exit(0)\n"
+                                                   "import sys, openpyxl\n"
                                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                                    "for row in ws.iter_rows(values_only=True):\n"
                                                    "    print('|'.join(repr(v) for v in row))\n"
-                                                   "print(ws['A1'].font.b, ws['C2'].number_format)\n"),
+                                                   "print(ws['A1'].font.b)\n"),
                                      opened});
         ASSERT_TRUE(p.waitForFinished(60000));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        if (!out.startsWith(QStringLiteral("skip"))) {
-            EXPECT_EQ(out, QStringLiteral("'Название'|'Население'|'Основан'\n"
-                                          "'Омск'|1125695|datetime.datetime(1716, 8, 7, 0, 0)\n"
-                                          "'Тара'|26000|datetime.datetime(1594, 2, 2, 0, 0)\n"
-                                          "'Исилькуль'|23500|'неизвестно'\n"
-                                          "True dd.mm.yyyy\n"))
-                << QString::fromUtf8(p.readAllStandardError()).toStdString();
-        }
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+                  QStringLiteral("'Название'|'Население'|'Основан'\n"
+                                 "'Омск'|1125695|'1716-08-07'\n"
+                                 "'Тара'|26000|'1594-02-02'\n"
+                                 "'Исилькуль'|23500|'неизвестно'\n"
+                                 "True\n"))
+            << QString::fromUtf8(p.readAllStandardError()).toStdString();
     }
     QFile::remove(opened);
 
@@ -202,6 +219,76 @@ TEST_F(Dialogs, SpreadsheetChoiceWritesAWorkbookAndOpensIt)
     EXPECT_NE(again.result(), CProResize::IDOK);
     EXPECT_FALSE(clip.text.isEmpty());
     QFile::remove(again.GetWorkbookPath());
+}
+
+// The users' locale writes 0,5 where the file format wants 0.5. A workbook
+// written there must still read back with numbers as numbers and one type
+// per column: days as dates, or, in a column with a day before 1900, every
+// day as text.
+TEST_F(Dialogs, WorkbookWrittenInTheRussianLocaleReadsBackTyped)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "ru_RU.UTF-8")) GTEST_SKIP() << "the locale ru_RU.UTF-8 is not installed";
+    const QLocale qtBefore;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    struct Restore {
+        std::string c;
+        QLocale qt;
+        ~Restore()
+        {
+            std::setlocale(LC_ALL, c.c_str());
+            QLocale::setDefault(qt);
+        }
+    } restore{before, qtBefore};
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    ASSERT_STREQ(probe, "0,5");
+
+    const QString python = PythonWithOpenpyxl();
+    if (python.isEmpty()) GTEST_SKIP() << "no python3 with openpyxl (tools/install-deps installs it)";
+
+    ListExport data;
+    data.withCaptions = true;
+    data.captions = {"Название", "Площадь, км²", "Перепись", "Основан", "Месяц переписи"};
+    data.types = {COLUMN_TEXT, COLUMN_NUMBER, COLUMN_DATE, COLUMN_DATE, COLUMN_MONTH};
+    data.widths = {265, 83, 90, 90, 61};  // widths of 37.857... characters and the like
+    data.rows = {
+        {"Омск", "572,9", "14.10.2010", "07.08.1716", "10/2010"},
+        {"Тара", "1`234,75", "09.10.2021", "02.02.1594", "10/2021"},
+        {"Исилькуль", "0,5", "01.03.1900", "неизвестно", "3/1900"},
+    };
+    const QString path = QString::fromStdString(tmp.file("переписи.xlsx"));
+    QString why;
+    ASSERT_TRUE(WriteXlsx(data, path, &why)) << why.toStdString();
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, re, zipfile, openpyxl\n"
+                                    "z = zipfile.ZipFile(sys.argv[1])\n"
+                                    "bad = [n for n in z.namelist()\n"
+                                    "       if re.search(rb'=\"-?[0-9]+,[0-9]', z.read(n))]\n"
+                                    "print('decimal commas:', bad)\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "for col in ws.iter_cols(min_row=2, values_only=True):\n"
+                                    "    print(sorted({type(v).__name__ for v in col}), list(col))\n"),
+                     path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.readAllStandardOutput().toStdString(),
+              std::string("decimal commas: []\n"
+                             "['str'] ['Омск', 'Тара', 'Исилькуль']\n"
+                             "['float'] [572.9, 1234.75, 0.5]\n"
+                             "['datetime'] [datetime.datetime(2010, 10, 14, 0, 0), datetime.datetime(2021, 10, 9, 0, 0), "
+                             "datetime.datetime(1900, 3, 1, 0, 0)]\n"
+                             "['str'] ['1716-08-07', '1594-02-02', 'неизвестно']\n"
+                             "['datetime'] [datetime.datetime(2010, 10, 1, 0, 0), datetime.datetime(2021, 10, 1, 0, 0), "
+                             "datetime.datetime(1900, 3, 1, 0, 0)]\n"))
+        << p.readAllStandardError().toStdString();
+    // The process's own formatting is back to the user's.
+    std::snprintf(probe, sizeof probe, "%g", 0.5);
+    EXPECT_STREQ(probe, "0,5");
 }
 
 // ------------------------------------------------------------ choice dialog
