@@ -1,6 +1,7 @@
 // The desktop-toolbar shell on X11 with the EWMH conventions: a docked bar
-// is a dock window whose struts reserve its edge; the window manager takes
-// them out of the work area it publishes in _NET_WORKAREA.
+// is a dock window; when it registers a rectangle, its struts reserve that
+// edge and the window manager takes them out of the work area it publishes
+// in _NET_WORKAREA; with an empty rectangle it reserves nothing.
 #include "platform/appbarshell.h"
 
 #include "platform/winmsg.h"
@@ -74,7 +75,9 @@ public:
                 QueryPos(d);
                 SetStrut(Window(d.hWnd), d.uEdge, d.rc);
             } else {
-                ClearStrut(Window(d.hWnd));
+                // An edge with an empty rectangle: a dock window that takes
+                // no space from the work area; floating: a normal window.
+                ClearStrut(Window(d.hWnd), d.uEdge <= ABE_BOTTOM);
             }
             return 1;
         case ABM_GETSTATE:
@@ -239,11 +242,11 @@ private:
         xcb_flush(c_);
     }
 
-    void ClearStrut(xcb_window_t w)
+    void ClearStrut(xcb_window_t w, bool dock = false)
     {
         xcb_delete_property(c_, w, strutPartial_);
         xcb_delete_property(c_, w, strut_);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, type_, XCB_ATOM_ATOM, 32, 1, &typeNormal_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, type_, XCB_ATOM_ATOM, 32, 1, dock ? &typeDock_ : &typeNormal_);
         xcb_flush(c_);
     }
 

@@ -13,11 +13,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,6 +35,10 @@ const tessel::ControlTemplate kBarControls[] = {
 const tessel::DialogTemplate kBarTemplate{1400, "Панель ЗЕНТ", 190, 20, "MS Shell Dlg", 8,
                                           tessel::DLG_RESIZABLE, kBarControls};
 
+// The bar's buttons follow its shape: a row as the template has them while
+// the bar is wider than high (docked on the top or bottom edge, floating),
+// a column of buttons of the bar's width when it is higher than wide
+// (docked on the left or right edge), so no caption is cut.
 class GalleryBar : public CAppBar {
 public:
     GalleryBar() : CAppBar(kBarTemplate)
@@ -39,6 +46,51 @@ public:
         flags = tessel::ABF_ALLOWLEFTRIGHT | tessel::ABF_ALLOWTOPBOTTOM | tessel::ABF_ALLOWFLOAT;
         sizeInc = tessel::Size{10, 10};
     }
+
+    static constexpr int kButtonIds[] = {IDC_OPEN, IDC_SAVE, IDC_LAYERS, IDC_CONVERT};
+
+protected:
+    bool OnInitDialog() override
+    {
+        const bool ok = CAppBar::OnInitDialog();
+        for (int id : kButtonIds)
+            if (QWidget* b = tessel::FindControl(this, id)) row_.push_back({b, b->geometry()});
+        LayOutButtons();
+        return ok;
+    }
+
+    void resizeEvent(QResizeEvent* e) override
+    {
+        CAppBar::resizeEvent(e);
+        LayOutButtons();
+    }
+
+private:
+    void LayOutButtons()
+    {
+        if (row_.empty()) return;
+        if (width() >= height()) {
+            for (const Placed& p : row_) p.button->setGeometry(p.inRow);
+            return;
+        }
+        // The template's margin to the bar's edge serves as the margin and
+        // the gap of the column too.
+        const int margin = row_.front().inRow.left();
+        const int gap = row_.front().inRow.top();
+        const int w = std::max(1, width() - 2 * margin);
+        int y = gap;
+        for (const Placed& p : row_) {
+            const int h = p.inRow.height();
+            p.button->setGeometry(margin, y, w, h);
+            y += h + gap;
+        }
+    }
+
+    struct Placed {
+        QWidget* button;
+        QRect inRow;
+    };
+    std::vector<Placed> row_;
 };
 
 // Where the page keeps the bar's state between runs: the 48-byte record in
@@ -92,7 +144,7 @@ public:
         shellChoice_->setObjectName(QStringLiteral("shell"));
         shellChoice_->addItem(QString::fromUtf8("Модель оболочки (в программе)"));
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            shellChoice_->addItem(QString::fromUtf8("X11: край экрана резервируется (EWMH)"));
+            shellChoice_->addItem(QString::fromUtf8("X11: панель — окно-док рабочего стола (EWMH)"));
         grid->addWidget(new QLabel(QString::fromUtf8("Оболочка:"), this), 0, 0);
         grid->addWidget(shellChoice_, 0, 1, 1, 4);
 
@@ -125,7 +177,7 @@ public:
         taskbarHides_ = new QCheckBox(QString::fromUtf8("Модель: панель задач скрывается"), this);
         fullScreen_ = new QCheckBox(QString::fromUtf8("Модель: открыто полноэкранное приложение"), this);
         grid->addWidget(taskbarHides_, 3, 0, 1, 3);
-        grid->addWidget(fullScreen_, 3, 3, 1, 2);
+        grid->addWidget(fullScreen_, 4, 0, 1, 3);
         status_ = new QLabel(this);
         status_->setObjectName(QStringLiteral("status"));
         status_->setWordWrap(true);
@@ -241,8 +293,9 @@ private:
 GalleryPageRegistration s_page({
     QStringLiteral("CAppBar"), QString::fromUtf8("Панель рабочего стола"),
     QString::fromUtf8("Панель инструментов, закреплённая у края монитора: её можно перетащить к другому краю, "
-                      "оставить плавающей, прятать у края (выезжает при наведении мыши). Модель оболочки "
-                      "ведёт края и рабочую область в программе; на X11 край резервируется для других окон."),
+                      "оставить плавающей, прятать у края (выезжает при наведении мыши). Закреплённая панель "
+                      "лежит поверх других окон и не отнимает места у рабочей области. Модель оболочки ведёт "
+                      "края в программе; на X11 панель — окно-док рабочего стола."),
     [](QWidget* parent) { return new AppBarPage(parent); }});
 
 } // namespace

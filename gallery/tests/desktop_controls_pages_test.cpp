@@ -59,6 +59,56 @@ TEST(DesktopControlPages, TheToolbarDocksWhereItIsToldWithTheModelShell)
     platform::SetProfilePathForTesting(QString());
 }
 
+// Docked on a side edge the toolbar is higher than wide: its buttons stand
+// in a column, each whole inside the bar with its caption in full; on the
+// top or bottom edge they stand in a row.
+TEST(DesktopControlPages, TheToolbarsButtonsFollowItsEdge)
+{
+    zent_test::TempDir dir;
+    platform::SetProfilePathForTesting(QString::fromStdString(dir.folder() + "profile.ini"));
+    CAppBar::SetSlideAnimation(false);
+    {
+        GalleryWindow w;
+        QWidget* page = w.showPage(QStringLiteral("CAppBar"));
+        ASSERT_NE(page, nullptr);
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+        CAppBar* bar = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* b = dynamic_cast<CAppBar*>(t); b && b->IsCreated()) bar = b;
+        ASSERT_NE(bar, nullptr);
+        std::vector<QPushButton*> buttons;
+        for (const char* caption : {"Открыть", "Сохранить", "Слои", "В шейп-файлы"})
+            for (QPushButton* b : bar->findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(caption)) buttons.push_back(b);
+        ASSERT_EQ(buttons.size(), 4u);
+
+        for (const char* edge : {"left", "top", "right", "bottom"}) {
+            page->findChild<QPushButton*>(QString::fromLatin1(edge))->click();
+            QApplication::processEvents();
+            const bool column = std::string(edge) == "left" || std::string(edge) == "right";
+            EXPECT_EQ(column, bar->height() > bar->width()) << edge;
+            for (std::size_t i = 0; i < buttons.size(); ++i) {
+                const QRect g = buttons[i]->geometry();
+                EXPECT_TRUE(bar->rect().contains(g)) << edge << " " << buttons[i]->text().toStdString();
+                EXPECT_GE(g.width(), buttons[i]->fontMetrics().horizontalAdvance(buttons[i]->text()))
+                    << edge << " " << buttons[i]->text().toStdString();
+                if (i == 0) continue;
+                const QRect prev = buttons[i - 1]->geometry();
+                if (column) {
+                    EXPECT_EQ(g.left(), prev.left()) << edge;
+                    EXPECT_GT(g.top(), prev.bottom()) << edge;
+                } else {
+                    EXPECT_EQ(g.top(), prev.top()) << edge;
+                    EXPECT_GT(g.left(), prev.right()) << edge;
+                }
+            }
+        }
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+    }
+    CAppBar::SetSlideAnimation(true);
+    platform::SetProfilePathForTesting(QString());
+}
+
 TEST(DesktopControlPages, TheGridPageRefusesTheProtectedLayer)
 {
     GalleryWindow w;

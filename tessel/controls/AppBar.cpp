@@ -319,16 +319,13 @@ void CAppBar::SetState(unsigned newState)
             }
         }
         const unsigned eff = GetState();
+        // The bar registers its edge with an empty rectangle: it lies over
+        // the other windows and takes no space from the work area, so that
+        // maximised windows keep the whole screen.
+        Rect empty;
+        SHAppBarMessage(platform::ABM_SETPOS, eff, 0, &empty);
         Rect r;
         GetRect(eff, &r);
-        if (IsBarAutohide()) {
-            // An auto-hiding bar slides over the other windows and keeps no
-            // part of the edge for itself.
-            Rect empty;
-            SHAppBarMessage(platform::ABM_SETPOS, eff, 0, &empty);
-        } else {
-            SHAppBarMessage(platform::ABM_SETPOS, eff, 0, &r);
-        }
         AdjustLocationForAutohide(autohideVisible, &r);
         SlideWindow(r);
         if (created_ && !destroying_ && isHidden()) show();

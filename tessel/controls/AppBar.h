@@ -1,7 +1,8 @@
 #pragma once
 // CAppBar: a desktop toolbar. A modeless dialog that registers with the
 // desktop shell (platform/appbarshell.h), docks on an edge of the monitor it
-// is on (the edge is reserved: other windows keep off it) or floats, may hide
+// is on (lying over other windows: it takes no space from the work area,
+// so maximised windows keep the whole screen) or floats, may hide
 // at its edge and slide out when the mouse comes near, and snaps to an edge
 // or to its floating rectangle while the user drags it by its client area.
 // It mixes in the layout engine, so its controls follow its size.

@@ -164,19 +164,18 @@ TEST_F(AppBarTest, DocksOnEachEdgeOfTheMonitorItIsOn)
         bar.SetState(c.edge);
         EXPECT_EQ(bar.WindowRect(), c.expected) << "edge " << c.edge << " from " << c.at.x();
         EXPECT_TRUE(bar.HasToolWindowStyle());  // no taskbar button while docked
-        // The edge is reserved: the work area of that monitor shrinks.
+        // The bar takes no space from the work area: maximised windows
+        // keep the whole monitor.
         const int monitor = c.at.x() < 1600 ? 0 : 1;
-        const platform::ScreenRect wa = shell.WorkArea(monitor);
         const platform::ScreenRect full = monitor == 0 ? kLeftMonitor.full : kRightMonitor.full;
-        const int taken = (full.Width() - wa.Width()) + (full.Height() - wa.Height());
-        EXPECT_EQ(taken, tessel::IsEdgeLeftOrRight(c.edge) ? 60 : 40);
+        EXPECT_EQ(shell.WorkArea(monitor), full) << "edge " << c.edge;
         bar.DestroyWindow();
         EXPECT_EQ(shell.FindBar(&bar), nullptr);
         EXPECT_EQ(shell.WorkArea(monitor), full);
     }
 }
 
-TEST_F(AppBarTest, ASecondBarOnTheSameEdgeDocksBesideTheFirst)
+TEST_F(AppBarTest, BarsOnTheSameEdgeTakeNoSpaceFromTheWorkAreaOrFromEachOther)
 {
     ProbeBar first(kAllEdges), second(kAllEdges);
     first.Dims(0, 40, 0, 0);
@@ -185,13 +184,14 @@ TEST_F(AppBarTest, ASecondBarOnTheSameEdgeDocksBesideTheFirst)
     second.Create();
     first.SetState(tessel::APPBAR_TOP);
     second.SetState(tessel::APPBAR_TOP);
+    // Neither registers a rectangle, so each docks on the edge itself.
     EXPECT_EQ(first.WindowRect(), (Rect{0, 0, 1600, 40}));
-    EXPECT_EQ(second.WindowRect(), (Rect{0, 40, 1600, 70}));
-    EXPECT_EQ(shell.WorkArea(0).top, 70);
-    // The first leaves: the second is told and moves up.
+    EXPECT_EQ(second.WindowRect(), (Rect{0, 0, 1600, 30}));
+    EXPECT_EQ(shell.WorkArea(0), kLeftMonitor.full);
     first.DestroyWindow();
     Pump();
     EXPECT_EQ(second.WindowRect(), (Rect{0, 0, 1600, 30}));
+    EXPECT_EQ(shell.WorkArea(0), kLeftMonitor.full);
 }
 
 TEST_F(AppBarTest, DraggingSnapsTheOutlineAndFloatingLosesTheTaskbarButtonAtTheFirstEdge)
@@ -259,7 +259,7 @@ TEST_F(AppBarTest, SizingADockedBarStoresTheNewThicknessSnappedToTheIncrement)
     bar.OnExitSizeMove();
     EXPECT_EQ(bar.GetDockedDim(0), 110);
     EXPECT_EQ(bar.WindowRect(), (Rect{0, 0, 110, 1000}));
-    EXPECT_EQ(shell.WorkArea(0).left, 110);
+    EXPECT_EQ(shell.WorkArea(0), kLeftMonitor.full);
 }
 
 TEST_F(AppBarTest, OnlyOneBarAutohidesOnAnEdge)
@@ -290,7 +290,7 @@ TEST_F(AppBarTest, OnlyOneBarAutohidesOnAnEdge)
     EXPECT_FALSE(second.IsBarAutohide());
     EXPECT_EQ(second.GetState(), tessel::APPBAR_BOTTOM);
     EXPECT_EQ(second.WindowRect(), (Rect{0, 960, 1600, 1000}));
-    EXPECT_EQ(shell.WorkArea(0).bottom, 960);
+    EXPECT_EQ(shell.WorkArea(0), kLeftMonitor.full);
     EXPECT_EQ(shell.AutohideBar(platform::ABE_BOTTOM), &first);
 }
 
@@ -481,7 +481,7 @@ TEST_F(AppBarTest, AMouseDragByTheFreeSpaceDocksTheBarAtTheEdgeItIsLetGoAt)
     QApplication::sendEvent(&bar, &release);
     EXPECT_EQ(bar.GetState(), tessel::APPBAR_TOP);
     EXPECT_EQ(bar.WindowRect(), (Rect{0, 0, 1600, 40}));
-    EXPECT_EQ(shell.WorkArea(0).top, 40);
+    EXPECT_EQ(shell.WorkArea(0), kLeftMonitor.full);
 }
 
 } // namespace

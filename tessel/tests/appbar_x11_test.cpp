@@ -92,7 +92,7 @@ std::map<std::string, std::string> RunProbe(const QString& display, QString* log
     return facts;
 }
 
-TEST(AppBarX11, DockingOnTopSetsATopStrutOfTheDockedHeightAndFloatingClearsIt)
+TEST(AppBarX11, ADockedBarIsADockWindowOnItsEdgeThatReservesNoStrut)
 {
     Xvfb x;
     QString why;
@@ -105,13 +105,14 @@ TEST(AppBarX11, DockingOnTopSetsATopStrutOfTheDockedHeightAndFloatingClearsIt)
     EXPECT_EQ(facts["shell"], "x11");
     // Docked on the top edge of a 1280 x 1024 screen, 37 pixels high.
     EXPECT_EQ(facts["docked.rect"], "0,0,1280,37");
-    EXPECT_EQ(facts["docked.strut"], "0,0,37,0");
-    EXPECT_EQ(facts["docked.partial"], "0,0,37,0,0,0,0,0,0,1279,0,0");
     EXPECT_EQ(facts["docked.dock"], "1");
+    // It lies over other windows and takes no space from the work area.
+    EXPECT_EQ(facts["docked.strut"], "none");
+    EXPECT_EQ(facts["docked.partial"], "none");
     // A full-screen window becoming active, and going.
     EXPECT_EQ(facts["fullscreen.open"], "1");
     EXPECT_EQ(facts["fullscreen.closed"], "1");
-    // Floating: no strut at all.
+    // Floating: no strut either.
     EXPECT_EQ(facts["float.strut"], "none");
     EXPECT_EQ(facts["float.partial"], "none");
 }
