@@ -3,11 +3,15 @@
 #include "gallery/GalleryPage.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QStyle>
 #include <QLabel>
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -37,9 +41,28 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
         m_description->setText(QStringLiteral("В галерее пока нет страниц."));
     }
 
+    // The page list never gets narrower than its class names; the entries'
+    // whole texts show where there is room, and as tips.
+    int names = 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        item->setToolTip(item->text());
+        names = std::max(names, m_list->fontMetrics().horizontalAdvance(item->data(Qt::UserRole).toString()));
+    }
+    const int listChrome = 2 * m_list->frameWidth() + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    m_list->setMinimumWidth(names + listChrome);
+    m_list->setTextElideMode(Qt::ElideRight);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
-    resize(1100, 700);
+    // 1100 x 700 where the screen has room, else nine tenths of it; the list
+    // takes at most a third.
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1100, 700);
+    const int width = std::min(1100, avail.width() * 9 / 10);
+    resize(width, std::min(700, avail.height() * 9 / 10));
+    const int listWidth = std::max(m_list->minimumWidth(), std::min(m_list->sizeHintForColumn(0) + listChrome, width / 3));
+    splitter->setSizes({listWidth, width - listWidth});
 
     connect(m_list, &QListWidget::currentRowChanged, this, &GalleryWindow::onRowChanged);
     if (!pages.empty()) {
@@ -63,6 +86,12 @@ void GalleryWindow::onRowChanged(int row)
         m_stack->addWidget(m_built[row]);
     }
     m_description->setText(pages[row].description);
+    // Only the page on show counts for the window's size: a page seen
+    // before neither widens the window nor squeezes the page list.
+    for (QWidget* built : m_built)
+        if (built)
+            built->setSizePolicy(built == m_built[row] ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                                                       : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
     m_stack->setCurrentWidget(m_built[row]);
 }
 

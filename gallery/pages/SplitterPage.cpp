@@ -104,9 +104,11 @@ public:
     {
         auto* layout = new QVBoxLayout(this);
         auto* open = new QPushButton(QString::fromUtf8("Открыть диалог «Листы и объекты»…"), this);
-        layout->addWidget(new QLabel(QString::fromUtf8(
+        auto* hint = new QLabel(QString::fromUtf8(
             "Перетащите разделители мышью или выделите их и нажимайте стрелки. "
-            "Положение разделителей запоминается в разделе «Разделители элементов диалогов»."), this));
+            "Положение разделителей запоминается в разделе «Разделители элементов диалогов»."), this);
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
         layout->addWidget(open, 0, Qt::AlignLeft);
         layout->addStretch(1);
         connect(open, &QPushButton::clicked, this, [this] {

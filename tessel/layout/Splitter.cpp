@@ -171,7 +171,12 @@ void GUICSplitter::MoveByShift(const QPoint& shift, bool byUser)
     const Rect n = tessel::SplitterMoveRect(type_ == Vertical, r, GetBounds(), shift);
     if (n == r) return;
     setGeometry(ToQRect(n));
+    // Behind the other controls, but not behind its own bounds control: a
+    // frame around the panes lies under the bar, or it would take the
+    // bar's mouse input.
     lower();
+    if (bounds_ != -1 && parentWidget())
+        if (QWidget* frame = tessel::FindControl(parentWidget(), bounds_); frame && frame != this) frame->lower();
     if (message_ != 0 && (byUser || notifyAlways_)) {
         const QRect previous = ToQRect(r);
         if (QWidget* p = parentWidget()) {

@@ -168,6 +168,30 @@ TEST_F(SplitterDialog, DragStopsAtTheBounds)
     EXPECT_EQ(h->vbar->geometry(), QRect(384, 10, 6, 200));
 }
 
+// A bar goes behind the other controls when it moves, but its bounds
+// control (a frame around both panes, made before the bar) must not cover
+// it: the mouse would reach the frame instead of the bar.
+TEST_F(SplitterDialog, TheMouseStillFindsTheBarOverItsBoundsFrameAfterAMove)
+{
+    auto h = Make();
+    QWidget* frame = tessel::FindControl(h->dlg.get(), 100);
+    QWidget* left = tessel::FindControl(h->dlg.get(), 101);
+    QWidget* right = tessel::FindControl(h->dlg.get(), 102);
+    ASSERT_TRUE(frame && left && right);
+    // The panes follow the bar, as a host lays them out.
+    auto follow = [&] {
+        left->setGeometry(10, 10, h->vbar->x() - 10, 200);
+        right->setGeometry(h->vbar->x() + 6, 10, 384 - h->vbar->x(), 200);
+    };
+    for (int by : {30, -50, 0}) {
+        Drag(h->vbar, QPoint(by, 0));
+        follow();
+        const QPoint middle = h->vbar->geometry().center();
+        EXPECT_EQ(h->dlg->childAt(middle), h->vbar) << by;
+    }
+    EXPECT_EQ(h->vbar->geometry(), QRect(149, 10, 6, 200));
+}
+
 TEST_F(SplitterDialog, ArrowKeysAlongTheBarsDirectionOnly)
 {
     auto h = Make();
