@@ -391,15 +391,21 @@ bool CSymbolDlg::GetChar(platform::LogFont& font, std::uint8_t& ch)
 bool CSymbolDlg::GetChar(platform::LogFont& font, char16_t& ch)
 {
     m_lf = font;
+    // The byte the unit stands for in the code page OK converts with (for
+    // the symbol set the system's ANSI code page), so that a character the
+    // dialog returned comes back in as the same byte. A byte that code page
+    // leaves undefined came back as itself; the symbol set's characters may
+    // also arrive as the font's own U+F000 + code.
     std::uint8_t byte = '?';
-    if (font.lfCharSet == platform::SYMBOL_CHARSET) {
-        // The symbol set's characters are U+F000 + code (or the code itself).
-        if (ch >= 0xF000 && ch <= 0xF0FF)
-            byte = static_cast<std::uint8_t>(ch - 0xF000);
-        else if (ch < 0x100)
-            byte = static_cast<std::uint8_t>(ch);
+    const bool symbol = font.lfCharSet == platform::SYMBOL_CHARSET;
+    if (symbol && ch >= 0xF000 && ch <= 0xF0FF) {
+        byte = static_cast<std::uint8_t>(ch - 0xF000);
     } else if (!platform::UnicodeToCodePageByte(tessel::CodePageForCharSet(font.lfCharSet), ch, byte)) {
-        byte = '?';
+        const int cp = tessel::CodePageForCharSet(font.lfCharSet);
+        if (ch < 0x100 && (symbol || platform::CodePageTable(cp)[ch] == 0))
+            byte = static_cast<std::uint8_t>(ch);
+        else
+            byte = '?';
     }
     m_char = byte;
     if (DoModal() != IDOK) return false;
@@ -426,27 +432,43 @@ bool CSymbolDlg::OnInitDialog()
     m_charView->m_ch = m_char;
     m_charView->update();
 
-    QCoreApplication::postEvent(this, new CharSelEvent(WM_CHARSEL, m_charGrid->m_ch));
+    // The grid takes the caller's character before it tells the view, so
+    // that the view shows it even where no script can be selected below.
     m_charGrid->m_lf = m_lf;
     m_charGrid->m_lf.lfItalic = 0;
     m_charGrid->m_ch = m_char;
+    QCoreApplication::postEvent(this, new CharSelEvent(WM_CHARSEL, m_charGrid->m_ch));
     m_charGrid->update();
 
     CharSetsInit();
     SetFontsList();
 
+    bool callersFace = false;
     if (m_fonts && m_fonts->count() > 0) {
         const QString face = m_lf.FaceName();
-        int row = 0;
-        for (int i = 0; i < m_fonts->count(); ++i)
-            if (m_fonts->item(i)->text().startsWith(face)) {
-                row = i;
-                break;
-            }
+        int row = -1;
+        for (int i = 0; i < m_fonts->count() && row < 0; ++i)
+            if (m_fonts->item(i)->text() == face) row = i;
+        for (int i = 0; i < m_fonts->count() && row < 0; ++i)
+            if (m_fonts->item(i)->text().startsWith(face)) row = i;
+        callersFace = row >= 0 && !face.isEmpty();
         const QSignalBlocker block(m_fonts);
-        m_fonts->setCurrentRow(row);
+        m_fonts->setCurrentRow(std::max(row, 0));
     }
     OnFontSelChange();
+    // On the caller's font the caller's character set too, where the font
+    // has it: an OK without a change gives back what came in. The first
+    // script stays for a face that is not installed.
+    if (callersFace && m_scripts) {
+        for (const tessel::CharSetInfo& info : tessel::KnownCharSets()) {
+            if (info.charSet != m_lf.lfCharSet) continue;
+            const int index = m_scripts->findText(QString::fromUtf8(info.name));
+            if (index > 0) {
+                m_scripts->setCurrentIndex(index);
+                OnSelScript();
+            }
+        }
+    }
     SetDlgItemText(IDC_FONTNAME, m_fontName);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -140,6 +143,137 @@ public:
     void Cancel() { Control<QPushButton>(IDCANCEL)->click(); }
 };
 
+// A TrueType font of the symbol kind, made here byte by byte: one square
+// glyph for each of the codes U+F020 to U+F0FF (the private-use block a
+// symbol font's 256 codes live in), code page bit "symbol" set, nothing
+// else. The picker treats it as a font of the symbol character set.
+QByteArray SymbolFontBytes(const QString& family)
+{
+    auto u16 = [](QByteArray& b, int v) {
+        b.append(char((v >> 8) & 0xFF));
+        b.append(char(v & 0xFF));
+    };
+    auto u32 = [](QByteArray& b, quint32 v) {
+        for (int s = 24; s >= 0; s -= 8) b.append(char((v >> s) & 0xFF));
+    };
+    const int first = 0xF020, last = 0xF0FF;
+    const int glyphs = 1 + (last - first + 1);  // .notdef, then one per code
+
+    QByteArray head;
+    u32(head, 0x00010000); u32(head, 0x00010000); u32(head, 0); u32(head, 0x5F0F3CF5);
+    u16(head, 0x000B); u16(head, 1000);
+    for (int i = 0; i < 4; ++i) u32(head, 0);  // created, modified
+    u16(head, 100); u16(head, 0); u16(head, 600); u16(head, 700);  // bounding box
+    u16(head, 0); u16(head, 8); u16(head, 2); u16(head, 0); u16(head, 0);
+
+    QByteArray hhea;
+    u32(hhea, 0x00010000); u16(hhea, 800); u16(hhea, 0x10000 - 200); u16(hhea, 0); u16(hhea, 700);
+    u16(hhea, 0); u16(hhea, 0); u16(hhea, 600); u16(hhea, 1); u16(hhea, 0); u16(hhea, 0);
+    for (int i = 0; i < 5; ++i) u16(hhea, 0);
+    u16(hhea, glyphs);
+
+    QByteArray maxp;
+    u32(maxp, 0x00010000); u16(maxp, glyphs); u16(maxp, 4); u16(maxp, 1);
+    for (int i = 0; i < 2; ++i) u16(maxp, 0);
+    u16(maxp, 2);
+    for (int i = 0; i < 8; ++i) u16(maxp, 0);
+
+    QByteArray hmtx;
+    for (int g = 0; g < glyphs; ++g) {
+        u16(hmtx, 700);
+        u16(hmtx, g == 0 ? 0 : 100);
+    }
+
+    // Glyph 0 is empty; every other glyph the square (100,0)-(600,700).
+    QByteArray square;
+    u16(square, 1); u16(square, 100); u16(square, 0); u16(square, 600); u16(square, 700);
+    u16(square, 3); u16(square, 0);
+    for (int i = 0; i < 4; ++i) square.append(char(0x01));
+    for (int dx : {100, 0, 500, 0}) u16(square, dx & 0xFFFF);
+    for (int dy : {0, 700, 0, -700}) u16(square, dy & 0xFFFF);
+    QByteArray glyf, loca;
+    u16(loca, 0);
+    u16(loca, 0);
+    for (int g = 1; g < glyphs; ++g) {
+        glyf += square;
+        u16(loca, glyf.size() / 2);
+    }
+
+    QByteArray cmap;
+    u16(cmap, 0); u16(cmap, 1); u16(cmap, 3); u16(cmap, 1); u32(cmap, 12);
+    QByteArray sub;
+    const int segments = 2;
+    u16(sub, 4); u16(sub, 16 + 8 * segments); u16(sub, 0); u16(sub, 2 * segments);
+    u16(sub, 4); u16(sub, 1); u16(sub, 0);  // searchRange, entrySelector, rangeShift
+    u16(sub, last); u16(sub, 0xFFFF); u16(sub, 0);
+    u16(sub, first); u16(sub, 0xFFFF);
+    u16(sub, (1 - first) & 0xFFFF); u16(sub, 1);
+    u16(sub, 0); u16(sub, 0);
+    cmap += sub;
+
+    QByteArray os2;
+    u16(os2, 1); u16(os2, 700); u16(os2, 400); u16(os2, 5); u16(os2, 0);
+    for (int i = 0; i < 10; ++i) u16(os2, 0);
+    u16(os2, 0);
+    for (int i = 0; i < 10; ++i) os2.append(char(0));  // panose
+    u32(os2, 0); u32(os2, 1u << 28); u32(os2, 0); u32(os2, 0);  // private use area
+    os2.append("ZENT");
+    u16(os2, 0x40); u16(os2, first); u16(os2, last);
+    u16(os2, 800); u16(os2, 0x10000 - 200); u16(os2, 0); u16(os2, 800); u16(os2, 200);
+    u32(os2, 0x80000000u); u32(os2, 0);  // code pages: symbol
+
+    QByteArray post;
+    u32(post, 0x00030000); u32(post, 0); u16(post, 0x10000 - 100); u16(post, 50);
+    for (int i = 0; i < 5; ++i) u32(post, 0);
+
+    QByteArray name;
+    const QString texts[] = {family, QStringLiteral("Regular"), family, QString(family).remove(QLatin1Char(' '))};
+    const int ids[] = {1, 2, 4, 6};
+    QByteArray strings;
+    u16(name, 0); u16(name, 4); u16(name, 6 + 12 * 4);
+    for (int i = 0; i < 4; ++i) {
+        QByteArray s;
+        for (QChar c : texts[i]) u16(s, c.unicode());
+        u16(name, 3); u16(name, 1); u16(name, 0x409); u16(name, ids[i]); u16(name, s.size()); u16(name, strings.size());
+        strings += s;
+    }
+    name += strings;
+
+    const std::pair<const char*, QByteArray*> tables[] = {
+        {"OS/2", &os2}, {"cmap", &cmap}, {"glyf", &glyf}, {"head", &head}, {"hhea", &hhea},
+        {"hmtx", &hmtx}, {"loca", &loca}, {"maxp", &maxp}, {"name", &name}, {"post", &post},
+    };
+    const int count = int(std::size(tables));
+    QByteArray font;
+    u32(font, 0x00010000); u16(font, count); u16(font, 128); u16(font, 3); u16(font, count * 16 - 128);
+    int offset = 12 + 16 * count;
+    QByteArray body;
+    for (const auto& [tag, data] : tables) {
+        QByteArray padded = *data;
+        while (padded.size() % 4) padded.append(char(0));
+        quint32 sum = 0;
+        for (int i = 0; i < padded.size(); i += 4)
+            sum += (quint32(quint8(padded[i])) << 24) | (quint32(quint8(padded[i + 1])) << 16) |
+                   (quint32(quint8(padded[i + 2])) << 8) | quint32(quint8(padded[i + 3]));
+        font.append(tag, 4);
+        u32(font, sum); u32(font, quint32(offset)); u32(font, quint32(data->size()));
+        body += padded;
+        offset += padded.size();
+    }
+    return font + body;
+}
+
+// The family of that font, installed for this process once.
+QString SymbolFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFontFromData(SymbolFontBytes(QStringLiteral("Zent Test Signs")));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.front();
+    }();
+    return family;
+}
+
 platform::LogFont Described(const char* face, int charSet, int height)
 {
     platform::LogFont lf;
@@ -233,6 +367,82 @@ TEST(SymbolDialog, WideCharacterFromAWesternFont)
     ASSERT_TRUE(cyr.GetChar(cf, cw));
     EXPECT_EQ(int(cw), int(u'Ю'));
     EXPECT_EQ(cf.lfCharSet, 204);
+}
+
+// An OK straight away gives back the font, character set and character
+// that came in: a Cyrillic, a Western and a symbol font, as a byte and as a
+// UTF-16 unit. The symbol font's bytes from 0x80 up come back through the
+// system's ANSI code page, as the dialog returns them.
+TEST(SymbolDialog, AnImmediateOkGivesBackWhatCameIn)
+{
+    const QString symbolFace = SymbolFamily();
+    ASSERT_FALSE(symbolFace.isEmpty());
+    const std::vector<int> symbolSets = tessel::CharSetsOfFamily(symbolFace);
+    ASSERT_EQ(symbolSets, std::vector<int>{platform::SYMBOL_CHARSET});
+
+    struct Case {
+        QString face;
+        int charSet;
+        char16_t wide;
+        int code;  // its byte in the set
+        const char* script;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", platform::RUSSIAN_CHARSET, u'Ж', 0xC6, "Кириллица"},
+        {"DejaVu Sans", platform::RUSSIAN_CHARSET, u'№', 0xB9, "Кириллица"},
+        {"DejaVu Serif", platform::ANSI_CHARSET, u'Æ', 0xC6, "Западная"},
+        {"DejaVu Serif", platform::GREEK_CHARSET, u'Ω', 0xD9, "Греческая"},
+        {symbolFace, platform::SYMBOL_CHARSET, u'А', 0xC0, "Символ"},  // U+0410 from 0xC0
+        {symbolFace, platform::SYMBOL_CHARSET, u'я', 0xFF, "Символ"},
+        {symbolFace, platform::SYMBOL_CHARSET, u'A', 0x41, "Символ"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.face.toStdString() + " " + std::to_string(c.charSet) + " " + std::to_string(c.code);
+        for (int form = 0; form < 2; ++form) {
+            ScriptedSymbolDlg dlg;
+            QString font, script;
+            int shown = -1;
+            dlg.script = [&](ScriptedSymbolDlg& d) {
+                font = d.FontList()->currentItem() ? d.FontList()->currentItem()->text() : QString();
+                script = d.ScriptList()->currentText();
+                shown = d.CharView()->m_ch;
+                d.Ok();
+            };
+            platform::LogFont lf;
+            lf.SetFaceName(c.face);
+            lf.lfCharSet = static_cast<std::uint8_t>(c.charSet);
+            lf.lfHeight = -40;
+            if (form == 0) {
+                std::uint8_t ch = static_cast<std::uint8_t>(c.code);
+                ASSERT_TRUE(dlg.GetChar(lf, ch)) << what;
+                EXPECT_EQ(int(ch), c.code) << what;
+            } else {
+                char16_t w = c.wide;
+                ASSERT_TRUE(dlg.GetChar(lf, w)) << what;
+                EXPECT_EQ(int(w), int(c.wide)) << what;
+            }
+            EXPECT_EQ(font, c.face) << what;
+            EXPECT_EQ(script.toStdString(), c.script) << what;
+            EXPECT_EQ(shown, c.code) << what;
+            EXPECT_EQ(lf.FaceName(), c.face) << what;
+            EXPECT_EQ(int(lf.lfCharSet), c.charSet) << what;
+            EXPECT_EQ(lf.lfHeight, -40) << what;
+        }
+    }
+
+    // The symbol set's own form of a character, U+F000 + code, opens on
+    // that code too.
+    ScriptedSymbolDlg dlg;
+    dlg.script = [](ScriptedSymbolDlg& d) {
+        EXPECT_EQ(d.CharGrid()->m_ch, 0xC0);
+        d.Ok();
+    };
+    platform::LogFont lf;
+    lf.SetFaceName(symbolFace);
+    lf.lfCharSet = platform::SYMBOL_CHARSET;
+    char16_t w = 0xF0C0;
+    ASSERT_TRUE(dlg.GetChar(lf, w));
+    EXPECT_EQ(int(w), int(u'А'));
 }
 
 TEST(SymbolDialog, CancelLeavesTheCallersValues)
