@@ -41,10 +41,14 @@ public:
     // Puts GetFont(lf) on the painter unless it already draws with it.
     void SetFont(QPainter* dc, platform::LogFont& lf);
     // Sizes lf to `height` pixels (at least 1, halves up) and, with a
-    // positive width factor, to an average character width of widthFactor
-    // times the natural one, measured on the sample text ("@" when null or
-    // empty); a width factor of 0 or less leaves the width to the font
-    // (lf.lfWidth 0). lf is changed for the caller. Then as SetFont above.
+    // positive width factor, to the width at which the sample text ("@"
+    // when null or empty) spans widthFactor pixels per character: with A
+    // the natural average character width, n the sample's length and E its
+    // natural extent, lf.lfWidth = widthFactor * A * n / E (halves up). So
+    // the width factor is a character width in pixels, as a map label's
+    // height is a height in pixels, not a ratio. A width factor of 0 or less
+    // leaves the width to the font (lf.lfWidth 0). lf is changed for the
+    // caller. Then as SetFont above.
     void SetFont(QPainter* dc, platform::LogFont& lf, double height, double widthFactor,
                  const QString* sample = nullptr);
 

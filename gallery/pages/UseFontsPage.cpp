@@ -4,8 +4,11 @@
 #include "gallery/GalleryPage.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,20 +21,22 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(250, 248, 240));
+        // A map label's size: its height and its character width, both in
+        // pixels (0: the font's own width).
         struct Label {
             const char* text;
-            double height, widthFactor;
+            double height, charWidth;
             int weight;
             bool italic;
             QColor colour;
         };
         const Label labels[] = {
-            {"р. Вычегда", 22, 1.0, 400, true, QColor(0, 90, 200)},
-            {"р. Вычегда (узко)", 22, 0.6, 400, true, QColor(0, 90, 200)},
-            {"СЫКТЫВКАР", 28, 1.0, 700, false, Qt::black},
-            {"СЫКТЫВКАР (широко)", 28, 1.4, 700, false, Qt::black},
-            {"ур. Красный Бор", 14, 1.0, 400, false, QColor(90, 60, 0)},
-            {"выс. 127,4", 11.6, 0.0, 400, false, QColor(120, 0, 0)},
+            {"р. Вычегда", 22, 11, 400, true, QColor(0, 90, 200)},
+            {"р. Вычегда", 22, 7, 400, true, QColor(0, 90, 200)},
+            {"СЫКТЫВКАР", 28, 18, 700, false, Qt::black},
+            {"СЫКТЫВКАР", 28, 26, 700, false, Qt::black},
+            {"ур. Красный Бор", 14, 8, 400, false, QColor(90, 60, 0)},
+            {"выс. 127,4", 11.6, 0, 400, false, QColor(120, 0, 0)},
         };
         int y = 8;
         for (int round = 0; round < 3; ++round)  // the same fonts again and again
@@ -42,12 +47,22 @@ protected:
                 lf.lfCharSet = platform::RUSSIAN_CHARSET;
                 lf.SetFaceName(QStringLiteral("DejaVu Serif"));
                 const QString sample = QString::fromUtf8(l.text);
-                fonts_.SetFont(&p, lf, l.height, l.widthFactor, &sample);
+                fonts_.SetFont(&p, lf, l.height, l.charWidth, &sample);
                 if (round != 0) continue;
                 p.setPen(l.colour);
-                const int h = QFontMetrics(p.font()).height();
-                p.drawText(10, y + h, sample);
-                y += h + 4;
+                const QFontMetrics m(p.font());
+                p.drawText(10, y + m.ascent(), sample);
+                // What the label asked for beside it, in the page's own font.
+                const QString size = l.charWidth > 0
+                                         ? QString::fromUtf8("выс. %1 пкс, шир. символа %2 пкс")
+                                               .arg(QLocale().toString(l.height)).arg(QLocale().toString(l.charWidth))
+                                         : QString::fromUtf8("выс. %1 пкс, ширина шрифта").arg(QLocale().toString(l.height));
+                const QFont labelFont = p.font();
+                p.setFont(font());
+                p.setPen(palette().color(QPalette::WindowText));
+                p.drawText(std::max(10 + m.horizontalAdvance(sample) + 16, width() / 2), y + m.ascent(), size);
+                p.setFont(labelFont);
+                y += m.height() + 4;
             }
         count_->setText(QString::fromUtf8("Шрифтов в кэше: %1 (подписей нарисовано: %2)")
                             .arg(fonts_.GetCount()).arg(3 * std::size(labels)));
@@ -72,8 +87,8 @@ public:
 
 GalleryPageRegistration s_page({
     QStringLiteral("CUseFonts"), QString::fromUtf8("Кэш шрифтов подписей"),
-    QString::fromUtf8("Подписи карты заданной высоты и ширины (доля от обычной). Кэш создаёт каждый шрифт один раз: "
-                      "при перерисовке число шрифтов не растёт."),
+    QString::fromUtf8("Подписи карты заданной высоты и ширины символа (обе в пикселях). Кэш создаёт каждый шрифт "
+                      "один раз: при перерисовке число шрифтов не растёт."),
     [](QWidget* parent) { return new UseFontsPage(parent); }});
 
 } // namespace

@@ -118,6 +118,32 @@ TEST(UseFontsTest, WidthMakesTheFontNarrower)
               0.7 * QFontMetrics(natural).horizontalAdvance("Широкая строка"));
 }
 
+// The width factor is a character width in pixels: a label drawn with the
+// font SetFont picks spans about that many pixels per character of its
+// sample, at any height, narrow or wide.
+TEST(UseFontsTest, ALabelSpansItsCharacterWidthTimesItsLength)
+{
+    QImage image(400, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    CUseFonts cache;
+    struct Case {
+        const char* text;
+        double height, charWidth;
+    };
+    const Case cases[] = {
+        {"р. Вычегда", 22, 11}, {"р. Вычегда", 22, 7},  {"СЫКТЫВКАР", 28, 18},
+        {"СЫКТЫВКАР", 28, 26},  {"ур. Красный Бор", 14, 8}, {"выс. 127,4", 11.6, 6},
+    };
+    for (const Case& c : cases) {
+        platform::LogFont lf = Sans(0);
+        const QString sample = QString::fromUtf8(c.text);
+        cache.SetFont(&painter, lf, c.height, c.charWidth, &sample);
+        const double extent = QFontMetricsF(painter.font(), &image).horizontalAdvance(sample);
+        const double wanted = c.charWidth * sample.size();
+        EXPECT_NEAR(extent, wanted, 0.12 * wanted) << c.text << " " << c.height << "/" << c.charWidth;
+    }
+}
+
 TEST(DrawUtilTest, DeleteDCDisposesOfThePainterAndItsBitmap)
 {
     QPainter* dc = new QPainter(new QImage(10, 10, QImage::Format_ARGB32));
