@@ -10,9 +10,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,8 +34,38 @@ const tessel::DialogTemplateRegistrar kPreviewRegistered(kPreviewTemplate);
 
 const char* const kProfileSection = "МОКС";
 const char* const kProfileFolder = "Папка библиотек";
+const char* const kProfilePlacement = "Окно";
+
+// The screen's free area around a point (the primary screen's where no
+// screen holds it).
+QRect AvailableAround(const QPoint& p)
+{
+    QScreen* screen = QGuiApplication::screenAt(p);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
 
 } // namespace
+
+QRect MoxPlacement(const QRect& host, const QRect& remembered, const QSize& size, const QRect& available,
+                   int titleBar)
+{
+    QRect r;
+    if (remembered.isValid()) {
+        r = remembered;
+    } else {
+        r = QRect(QPoint(0, 0), size);
+        r.moveCenter(host.isValid() ? host.center() : available.center());
+    }
+    if (!available.isValid()) return r;
+    // Room for the title bar above the window's top.
+    const QRect room = available.adjusted(0, titleBar, 0, 0);
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.left() + room.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.top() + room.height() - r.height()));
+    return r;
+}
 
 CMoxDlg::CMoxDlg()
 {
@@ -41,6 +76,7 @@ CMoxDlg::CMoxDlg()
 
 CMoxDlg::~CMoxDlg()
 {
+    if (open_) RememberPlacement();
     delete tree_;
     tree_ = nullptr;
 }
@@ -94,12 +130,44 @@ bool CMoxDlg::OnInitDialog()
     path_->show();
 
     setWindowTitle(tr("МОКС"));
-    move(100, 100);
-    resize(300, 600);
     open_ = true;
     __GetKeyvaObj()->SetZentFont(this, 1);
+    Place();
     Layout();
     return true;
+}
+
+void CMoxDlg::Place()
+{
+    // Wide enough for the catalogue's long names (some sixty characters
+    // three levels down), 600 pixels high; centred on the host the first
+    // time, then where the user left it; always on a screen with room for
+    // the title bar.
+    const QSize size(std::max(300, fontMetrics().averageCharWidth() * 60 + 80), 600);
+    QRect remembered;
+    const QStringList numbers =
+        platform::ProfileGetString(kProfileSection, kProfilePlacement).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (numbers.size() == 4) {
+        int v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) v[i] = numbers[i].toInt(&ok);
+        if (ok && v[2] > 0 && v[3] > 0) remembered = QRect(v[0], v[1], v[2], v[3]);
+    }
+    QRect hostRect;
+    if (QWidget* host = parentWidget()) hostRect = host->window()->frameGeometry();
+    const QPoint anchor = remembered.isValid() ? remembered.center()
+                          : hostRect.isValid() ? hostRect.center()
+                                               : QPoint();
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setGeometry(MoxPlacement(hostRect, remembered, size, AvailableAround(anchor), titleBar));
+}
+
+void CMoxDlg::RememberPlacement()
+{
+    if (!isVisible() || isMinimized()) return;
+    const QRect g = geometry();
+    platform::ProfileWriteString(kProfileSection, kProfilePlacement,
+                                 QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
 }
 
 void CMoxDlg::Layout()
@@ -164,6 +232,7 @@ void CMoxDlg::OpenLibrary(const QString& path)
 
 void CMoxDlg::OnClose()
 {
+    RememberPlacement();
     delete tree_;
     tree_ = nullptr;
     open_ = false;

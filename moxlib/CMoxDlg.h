@@ -18,8 +18,18 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
+#include <QRect>
 
 class CTreeGLY;
+
+// Where the browser window goes (client rectangle, screen coordinates): the
+// remembered rectangle when there is one, else `size` centred on the host's
+// rectangle (on the free area without a host); then made to fit the free
+// area `available` of its screen, with `titleBar` pixels above it for the
+// title bar.
+QRect MoxPlacement(const QRect& host, const QRect& remembered, const QSize& size, const QRect& available,
+                   int titleBar);
+
 class QLineEdit;
 class QPushButton;
 
@@ -75,6 +85,10 @@ protected:
 
 private:
     void Layout();
+    // Placement and size on opening; the placement is remembered on closing
+    // (profile section "МОКС", key "Окно").
+    void Place();
+    void RememberPlacement();
 
     CTreeGLY* tree_ = nullptr;
     QPushButton* browse_ = nullptr;

@@ -15,6 +15,14 @@
 
 using namespace moxlib;
 
+namespace {
+
+// The property of an entry submenu's action in a table pick menu: the
+// entry's index among the menu's entries.
+constexpr const char* kEntryProperty = "moxEntry";
+
+} // namespace
+
 // ---------------------------------------------------------------- preview
 
 CMoxPreview::CMoxPreview(QWidget* owner)
@@ -129,9 +137,6 @@ void CTreeGLY::OpenLibrary(const QString& path)
     root->setData(0, kIndexRole, 0);
     BuildChildren(root, 0, 0);
     leaveTimer_.start();
-    // The first level is what the user came for: open the root (its first
-    // expansion builds its children once more, as any first expansion does).
-    expandItem(root);
 }
 
 void CTreeGLY::ResetImages(bool deleteItems)
@@ -223,13 +228,16 @@ void CTreeGLY::DeleteChildren(QTreeWidgetItem* item)
 QMenu* CTreeGLY::NewPickMenu(QWidget* owner)
 {
     auto* menu = new QMenu(owner);
-    connect(menu, &QMenu::hovered, this, [this, menu](QAction* action) {
-        // A highlighted submenu of the table menu reports its position;
-        // a highlighted command its number.
-        if (action->menu() && menu == tableMenu_)
-            OnMenuSelect(static_cast<int>(menu->actions().indexOf(action)));
-        else
-            OnMenuSelect(action->data().toInt());
+    connect(menu, &QMenu::hovered, this, [this](QAction* action) {
+        // A highlighted entry submenu of the table menu reports its entry
+        // (on the first page its position), the page submenu «Ещё…»
+        // nothing, a highlighted command its number.
+        if (action->menu()) {
+            const QVariant entry = action->property(kEntryProperty);
+            if (entry.isValid()) SelectEntry(entry.toInt());
+            return;
+        }
+        OnMenuSelect(action->data().toInt());
     });
     connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuSelect(0); });
     return menu;
@@ -266,18 +274,31 @@ void CTreeGLY::ShowContextMenu(QTreeWidgetItem* item, int x, int y)
         const int s0 = d > 0 ? catalog_->GetDimensionSize(m, 0) : 1;
         const int s1 = d >= 2 ? catalog_->GetDimensionSize(m, 1) : 1;
         const int s2 = d > 2 ? catalog_->GetDimensionSize(m, 2) : 1;
+        QMenu* page = tableMenu_;
+        int onPage = 0;
         for (int j = 0; j < s2; ++j)
             for (int k = 0; k < s1; ++k)
                 for (int i = 0; i < s0; ++i) {
                     const int cell = catalog_->GetCellSize(m, i, k, j);
-                    for (int e = 0; e < cell && codes_.size() < kMaxTableEntries; ++e) {
+                    for (int e = 0; e < cell; ++e) {
                         const int id = catalog_->GetTableItemId(m, i, k, j, e);
                         const QString name = QString::fromStdString(catalog_->GetTableItemName(m, i, k, j, e));
                         if (id == 0 || name.isEmpty()) continue;
+                        // A full page ends in «Ещё…», which holds the next one.
+                        if (onPage == kTableMenuPage) {
+                            page = page->addMenu(tr("Ещё…"));
+                            connect(page, &QMenu::hovered, this, [this](QAction* action) {
+                                const QVariant entry = action->property(kEntryProperty);
+                                if (action->menu() && entry.isValid()) SelectEntry(entry.toInt());
+                            });
+                            onPage = 0;
+                        }
                         const bool first = codes_.isEmpty();
+                        QMenu* sub = page->addMenu(name + QStringLiteral(" [ %1 ]").arg(id));
+                        sub->menuAction()->setProperty(kEntryProperty, static_cast<int>(codes_.size()));
                         codes_.append(id);
                         names_.append(name);
-                        QMenu* sub = tableMenu_->addMenu(name + QStringLiteral(" [ %1 ]").arg(id));
+                        ++onPage;
                         connect(sub, &QMenu::hovered, this,
                                 [this](QAction* action) { OnMenuSelect(action->data().toInt()); });
                         AddCommand(sub, QStringLiteral("B_CODE"), first ? ID_FIRST_CODE : ID_ENTRY_CODE);
@@ -303,9 +324,14 @@ void CTreeGLY::OnMenuSelect(int id)
         return;
     default: break;
     }
-    if (id < 0 || id >= codes_.size()) return;
-    hoveredCode_ = codes_[id];
-    hoveredIndex_ = id;
+    SelectEntry(id);
+}
+
+void CTreeGLY::SelectEntry(int index)
+{
+    if (index < 0 || index >= codes_.size()) return;
+    hoveredCode_ = codes_[index];
+    hoveredIndex_ = index;
 }
 
 void CTreeGLY::OnCommand(int id)

@@ -65,13 +65,15 @@ public:
     static constexpr int kSampleHeight = 100;
     // The catalogue index of an item (its tree parameter).
     static constexpr int kIndexRole = Qt::UserRole + 1;
-    // Menus of tables show at most this many entries.
-    static constexpr int kMaxTableEntries = 2000;
+    // A table's pick menu lists every entry, this many to a page: the last
+    // item of a full page is the submenu «Ещё…» with the next page.
+    static constexpr int kTableMenuPage = 1000;
 
     explicit CTreeGLY(QWidget* parent = nullptr);
     ~CTreeGLY() override;
 
-    // Opens a library (path in UTF-8) and shows its root with the first level.
+    // Opens a library (path in UTF-8) and shows its root, closed, with the
+    // first level built under it; the user opens it.
     void OpenLibrary(const QString& path);
     // Binds the engine over a library; true when both bindings are ok.
     bool Bind(const QString& path);
@@ -89,6 +91,9 @@ public:
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnTimer(int id);
     void OnMenuSelect(int id);
+    // The table entry whose submenu was highlighted (an index into the
+    // entries of the current table menu, on any page).
+    void SelectEntry(int index);
     void OnCommand(int id);
 
     // What the tree holds.

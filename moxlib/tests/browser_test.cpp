@@ -119,10 +119,12 @@ protected:
         moxlib::SetEngineFileNameForTesting("");
     }
 
-    void Open(const char* name = "проба.gly")
+    // Opens a library and, as the user then does, its root.
+    void Open(const char* name = "проба.gly", bool openRoot = true)
     {
         dlg.OpenLibrary(QString::fromStdString(dir.file(name)));
         QApplication::processEvents();
+        if (openRoot && tree->topLevelItemCount() > 0) tree->expandItem(tree->topLevelItem(0));
     }
     // The item whose label starts with `label`, anywhere in the tree.
     QTreeWidgetItem* Find(const QString& label)
@@ -193,7 +195,8 @@ TEST_F(Browser, DialogFromTemplate4000)
     EXPECT_EQ(dlg.parentWidget(), &host);
     EXPECT_TRUE(dlg.isWindow());
     EXPECT_FALSE(dlg.isModal());
-    EXPECT_EQ(dlg.size(), QSize(300, 600));
+    // Wide enough for names of some sixty characters three levels down.
+    EXPECT_GE(dlg.width(), dlg.fontMetrics().horizontalAdvance(QString(60, QLatin1Char('x'))));
     EXPECT_NE(tessel::FindDialogTemplate(4000), nullptr);
     EXPECT_EQ(tessel::FindControl(&dlg, CMoxDlg::IDC_TREE), tree);
     auto* browse = tessel::FindControl<QPushButton>(&dlg, CMoxDlg::IDC_BROWSE);
@@ -202,11 +205,43 @@ TEST_F(Browser, DialogFromTemplate4000)
     EXPECT_EQ(browse->text(), QString("..."));
     EXPECT_TRUE(path->text().isEmpty());
     // Layout: tree below the path field, button at the right.
-    EXPECT_EQ(tree->geometry(), QRect(4, 40, 300 - 8, 600 - 45));
-    EXPECT_EQ(browse->geometry(), QRect(300 - 50, 10, 48, 22));
-    EXPECT_EQ(path->geometry(), QRect(5, 10, 300 - 55, 22));
+    const int w = dlg.width(), h = dlg.height();
+    EXPECT_EQ(tree->geometry(), QRect(4, 40, w - 8, h - 45));
+    EXPECT_EQ(browse->geometry(), QRect(w - 50, 10, 48, 22));
+    EXPECT_EQ(path->geometry(), QRect(5, 10, w - 55, 22));
     dlg.resize(400, 500);
     EXPECT_EQ(tree->geometry(), QRect(4, 40, 392, 455));
+}
+
+TEST(BrowserPlacement, CentredOnTheHostFirstThenRememberedAlwaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize size(500, 600);
+    const int title = 30;
+    struct Case {
+        QRect host, remembered, available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // First time: centred on the host.
+        {QRect(300, 200, 1000, 700), QRect(), screen, QRect(550, 250, 500, 600)},
+        // A host at the top of the screen: the title bar stays on it.
+        {QRect(0, 0, 800, 300), QRect(), screen, QRect(150, 30, 500, 600)},
+        // A host in the lower right corner: pulled onto the screen.
+        {QRect(1400, 900, 400, 300), QRect(), screen, QRect(1100, 400, 500, 600)},
+        // Remembered: where the user left it, whatever the host.
+        {QRect(300, 200, 1000, 700), QRect(40, 120, 520, 700), screen, QRect(40, 120, 520, 700)},
+        // Remembered on a screen that is gone: back on this one.
+        {QRect(300, 200, 1000, 700), QRect(2000, -300, 520, 700), screen, QRect(1080, 30, 520, 700)},
+        // A small screen: the window shrinks to its free area.
+        {QRect(0, 0, 1024, 740), QRect(), QRect(0, 28, 1024, 740), QRect(262, 70, 500, 600)},
+        {QRect(0, 0, 800, 500), QRect(), QRect(0, 0, 800, 500), QRect(150, 30, 500, 470)},
+        // Without a host: centred on the free area.
+        {QRect(), QRect(), screen, QRect(550, 200, 500, 600)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoxPlacement(c.host, c.remembered, size, c.available, title), c.expected)
+            << c.host.x() << "," << c.host.y() << " remembered " << c.remembered.x();
 }
 
 TEST_F(Browser, EnterAndEscapeLeaveTheDialogOpen)
@@ -245,6 +280,23 @@ TEST_F(Browser, CatalogueWithOnlyTheLibraryShowsTheRootAlone)
     EXPECT_EQ(root->text(0), QString("Одна библиотека"));
     EXPECT_EQ(root->childCount(), 0);  // and so no expand button
     EXPECT_TRUE(tree->LeaveTimerActive());
+}
+
+// The root comes closed, with the first level built under it once; the
+// user's first opening of it builds that level again, as for any group.
+TEST_F(Browser, TheRootIsLeftClosedForTheUser)
+{
+    Open("проба.gly", false);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_FALSE(root->isExpanded());
+    EXPECT_FALSE(tree->ExpansionMap().contains(0));  // never expanded, never entered
+    ASSERT_EQ(root->childCount(), 4);
+    EXPECT_EQ(root->child(0)->text(0), QString("Линии"));
+    tree->expandItem(root);
+    EXPECT_TRUE(tree->ExpansionMap().value(0).populated);
+    ASSERT_EQ(root->childCount(), 4);
+    EXPECT_EQ(root->child(3)->text(0), QString("Церковь (знак) [200]"));
 }
 
 TEST_F(Browser, RootLevelWithLabelsAndPlaceholders)
@@ -361,6 +413,63 @@ TEST_F(Browser, TablePicksFirstAndLaterEntries)
     tree->OnMenuSelect(0);
     tree->OnMenuSelect(CTreeGLY::ID_ENTRY_TEXT);
     EXPECT_EQ(tree->HoveredEntryIndex(), 1);
+}
+
+// A table of 2,500 signs: every entry is offered, a thousand to a page,
+// each page after the first behind «Ещё…» at the end of the one before.
+TEST_F(Browser, ALargeTableIsPagedNotCut)
+{
+    const int n = 2500;
+    std::string entries;
+    for (int i = 0; i < n; ++i) {
+        if (i) entries += ", ";
+        entries += "{\"code\": " + std::to_string(5000 + i) + ", \"name\": \"Знак " + std::to_string(i) + "\"}";
+    }
+    const std::string library = R"({"format": "gly", "version": 1, "catalogue": [
+        {"level": 0, "name": "Большая"},
+        {"level": 1, "code": 0, "type": 1, "name": "Таблица", "table": {
+          "dimensions": [{"size": 1}], "cells": [{"at": [0], "entries": [)" + entries + R"(]}]}}],
+      "symbols": []})";
+    dir.write("большая.gly", library.c_str());
+    Open("большая.gly");
+    QTreeWidgetItem* table = Find("Таблица");
+    ASSERT_NE(table, nullptr);
+    Click(table, Qt::RightButton);
+    QMenu* menu = tree->TableMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(tree->LastMenu(), menu);
+
+    // Walk the pages: every entry once, in order.
+    std::vector<QAction*> all;
+    std::vector<int> pageSizes;
+    for (QMenu* page = menu; page;) {
+        QMenu* next = nullptr;
+        int onPage = 0;
+        for (QAction* a : page->actions()) {
+            if (a->text() == QString("Ещё…")) {
+                next = a->menu();
+                continue;
+            }
+            all.push_back(a);
+            ++onPage;
+        }
+        pageSizes.push_back(onPage);
+        page = next;
+    }
+    EXPECT_EQ(pageSizes, (std::vector<int>{1000, 1000, 500}));
+    ASSERT_EQ(all.size(), std::size_t(n));
+    for (int i : {0, 999, 1000, 1035, 2499})
+        EXPECT_EQ(all[i]->text(), QString("Знак %1 [ %2 ]").arg(i).arg(5000 + i)) << i;
+
+    // Entries on later pages pick as those on the first, even one whose
+    // index equals a command number.
+    for (int i : {1035, 2100, 2499}) {
+        all[i]->hover();
+        EXPECT_EQ(tree->HoveredEntryIndex(), i);
+        EXPECT_EQ(tree->HoveredEntryCode(), 5000 + i);
+        EXPECT_EQ(Pick(all[i]->menu(), CTreeGLY::ID_ENTRY_TEXT), Record(1, 5000 + i, QString("Знак %1").arg(i)));
+    }
+    EXPECT_EQ(Pick(all[0]->menu(), CTreeGLY::ID_FIRST_ALL), Record(2, 5000, "Знак 0"));
 }
 
 TEST_F(Browser, TableWithoutUsableEntriesGivesAnEmptyMenu)

@@ -211,6 +211,7 @@ TEST_F(SymbolsApp, WindowListsPicksAndShowsTheirSample)
     EXPECT_EQ(window.Library(), library);
     CTreeGLY* tree = browser->Tree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
+    tree->expandItem(tree->topLevelItem(0));  // the root comes closed
     tree->expandItem(tree->topLevelItem(0)->child(0));
     QTreeWidgetItem* road = tree->findItems("Шоссе", Qt::MatchStartsWith | Qt::MatchRecursive).value(0);
     ASSERT_NE(road, nullptr);
