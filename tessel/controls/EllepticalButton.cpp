@@ -206,7 +206,9 @@ void CEllepticalButton::DrawItem(QPainter& p, bool pressed, bool focus, bool dis
     if (!caption.isEmpty()) {
         p.setClipRegion(QRegion(QRect(centreX_ - rx, centreY_ - ry, 2 * rx, 2 * ry), QRegion::Ellipse));
         const QFontMetrics fm(font());
-        const QSize size = fm.size(Qt::TextShowMnemonic, caption);
+        // Measured as it stands; only the disabled text takes "&" as the
+        // mark of a mnemonic, the enabled one draws it as it is.
+        const QSize size = fm.size(0, caption);
         QPoint at(centreX_ - size.width() / 2, centreY_ - size.height() / 2);
         if (pressed) at += QPoint(1, 1);
         const QRect box(at, size);
@@ -219,7 +221,7 @@ void CEllepticalButton::DrawItem(QPainter& p, bool pressed, bool focus, bool dis
             p.drawText(box, Qt::TextShowMnemonic, caption);
         } else {
             p.setPen(pal.color(QPalette::ButtonText));
-            p.drawText(box, Qt::TextShowMnemonic, caption);
+            p.drawText(box, 0, caption);
         }
         p.setClipping(false);
     }

@@ -4,6 +4,7 @@
 
 #include "tessel/layout/DialogTemplate.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -131,6 +132,27 @@ TEST(EllepticalButton, PressedCaptionMovesOnePixelDownAndRight)
     const QRect down = textBox(Render(b, true));
     ASSERT_FALSE(up.isEmpty());
     EXPECT_EQ(down.topLeft(), up.topLeft() + QPoint(1, 1));
+}
+
+// An enabled caption is plain text: "&" is drawn, not taken as the mark of
+// an underlined mnemonic.
+TEST(EllepticalButton, AnEnabledCaptionDrawsItsAmpersand)
+{
+    auto inkWidth = [](const QString& caption) {
+        CEllepticalButton b(caption);
+        b.setPalette(TestPalette());
+        b.resize(121, 41);
+        const QImage img = Render(b, false);
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).blue() > 100 && img.pixelColor(x, y).red() < 100) box |= QRect(x, y, 1, 1);
+        return box.width();
+    };
+    const int plain = inkWidth(QStringLiteral("Пуск"));
+    const int marked = inkWidth(QStringLiteral("&Пуск"));
+    ASSERT_GT(plain, 0);
+    EXPECT_GE(marked, plain + QFontMetrics(QFont()).horizontalAdvance(QLatin1Char('&')) / 2);
 }
 
 TEST(EllepticalButton, DefaultButtonHasABlackRimWithoutTheFocus)
