@@ -364,14 +364,14 @@ bool GUICPropertySheet::OnInitDialog()
             if (caption != button->text()) button->setText(caption);
         }
         if (bitmaps_ && b.hasGlyph) {
-            const QSize before = button->size();
             button->setIcon(tessel::ButtonGlyphIcon(b.glyph));
             button->setIconSize(QSize(12, 13));
-            int width = before.width();
-            if (QString(button->text()).remove(QLatin1Char('&')).size() > 7)
-                width = std::max(width, button->sizeHint().width());
-            button->resize(width, before.height());
         }
+        // A long caption («Применить») widens its button to the width it asks
+        // for, plus the pixel the button row takes off every button, with a
+        // picture or without one.
+        if (QString(button->text()).remove(QLatin1Char('&')).size() > 7)
+            button->resize(std::max(button->width(), button->sizeHint().width() + 1), button->height());
         row.push_back(button);
         widest = std::max(widest, button->width());
     }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 using layout_test::Settle;
@@ -140,6 +142,18 @@ TEST_F(PropertySheetTest, ButtonsKeepToTheLowerRightAndTheTabsStretch)
     EXPECT_EQ(apply.right() + 1 + 5 + 1, ok.left());
     EXPECT_EQ(ok.width(), cancel.width());
     EXPECT_GT(cancel.top(), tab.bottom());
+    // No caption is cut: every button holds its caption, its picture and
+    // the style's margins.
+    for (int id : {1, 2, 12321}) {
+        QPushButton* b = sheet.GetButton(id);
+        const int picture = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        const QSize contents(b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + picture,
+                             b->fontMetrics().height());
+        QStyleOptionButton frame;  // margins and frame alone, no minimum width for a caption
+        frame.initFrom(b);
+        const int needed = b->style()->sizeFromContents(QStyle::CT_PushButton, &frame, contents, b).width();
+        EXPECT_GE(b->width(), needed) << id;
+    }
 
     const QRect pageBefore = layer->geometry();
     const QRect listBefore = layer->Control(1003)->geometry();
