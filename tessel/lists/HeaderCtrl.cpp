@@ -105,19 +105,24 @@ void GUICHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
         alignData.isValid() ? Qt::Alignment(alignData.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft;
     const bool right = align & Qt::AlignRight;
 
-    // The sort arrow: at the left edge of a right-aligned column, else at
-    // the right edge.
-    if (sortingEnabled_ && logicalIndex == sortColumn_ && inner.width() > 14) {
-        const QPixmap arrow = ArrowGlyph(descending_);
-        const int y = inner.top() + (inner.height() - arrow.height()) / 2;
+    // The sort arrow: on the left of a right-aligned column, else at the
+    // right edge. On the left it stands just before the caption rather than
+    // against the divider, where it would read as the left neighbour's
+    // arrow (a left-aligned column shows its arrow at its right edge).
+    const bool arrowShown = sortingEnabled_ && logicalIndex == sortColumn_ && inner.width() > 14;
+    QPixmap arrow;
+    int arrowY = 0, arrowEdge = inner.left();
+    if (arrowShown) {
+        arrow = ArrowGlyph(descending_);
+        arrowY = inner.top() + (inner.height() - arrow.height()) / 2;
         if (right) {
-            painter->drawPixmap(inner.left(), y, arrow);
             inner.setLeft(inner.left() + arrow.width() + margin);
         } else {
-            painter->drawPixmap(inner.right() - arrow.width() + 1, y, arrow);
+            painter->drawPixmap(inner.right() - arrow.width() + 1, arrowY, arrow);
             inner.setRight(inner.right() - arrow.width() - margin);
         }
     }
+    bool iconOnLeft = false;
     // A column picture on the side opposite the text, when it fits.
     const QVariant deco = model() ? model()->headerData(logicalIndex, Qt::Horizontal, Qt::DecorationRole)
                                   : QVariant();
@@ -129,6 +134,7 @@ void GUICHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
             if (right) {
                 icon.paint(painter, QRect(inner.left(), y, side, side));
                 inner.setLeft(inner.left() + side + margin);
+                iconOnLeft = true;
             } else {
                 icon.paint(painter, QRect(inner.right() - side + 1, y, side, side));
                 inner.setRight(inner.right() - side - margin);
@@ -140,5 +146,11 @@ void GUICHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logi
     const QString shown = fm.elidedText(caption, Qt::ElideRight, std::max(0, inner.width()));
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->drawText(inner, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    if (arrowShown && right) {
+        // Beside the caption; at the edge when a picture stands between.
+        const int textLeft = inner.right() + 1 - fm.horizontalAdvance(shown);
+        const int beside = textLeft - margin - arrow.width();
+        painter->drawPixmap(iconOnLeft ? arrowEdge : std::max(arrowEdge, beside), arrowY, arrow);
+    }
     painter->restore();
 }

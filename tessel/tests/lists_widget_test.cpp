@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -114,6 +115,53 @@ TEST_F(ListsWidget, HeaderClicksRequestSorts)
     list.GetSortOptions(c, d);
     EXPECT_EQ(c, 2);
     EXPECT_EQ(list.SortItems(), 0);
+}
+
+// The sort arrow of a right-aligned column stays on the left of it, but
+// beside its caption, not against the divider where it would read as the
+// left neighbour's; a left-aligned column has it at its right edge.
+TEST_F(ListsWidget, TheSortArrowReadsAsItsOwnColumns)
+{
+    GUICListCtrl list;
+    QPalette pal = list.palette();
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 255));
+    list.setPalette(pal);
+    list.horizontalHeader()->setPalette(pal);
+    list.resize(600, 200);
+    FillSettlements(list);
+    list.SetColumnWidth(1, 200);  // much wider than «Население»
+    list.show();
+    QHeaderView* h = list.horizontalHeader();
+    // The columns of arrow pixels (neutral greys) and of caption pixels (blue)
+    // within one section of the header.
+    auto spans = [&](int column) {
+        const QImage img = h->grab().toImage();
+        const int left = h->sectionViewportPosition(column), width = h->sectionSize(column);
+        QRect arrow, text;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = left + 2; x < left + width - 2; ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.blue() > c.red() + 60) text |= QRect(x, y, 1, 1);
+                else if (c.red() < 150 && c.red() == c.green() && c.green() == c.blue()) arrow |= QRect(x, y, 1, 1);
+            }
+        return std::make_pair(arrow, text);
+    };
+    list.SetSortOptions(1, 0);
+    QApplication::processEvents();
+    const auto [arrow, text] = spans(1);
+    ASSERT_FALSE(arrow.isEmpty());
+    ASSERT_FALSE(text.isEmpty());
+    const int blank = QFontMetrics(h->font()).horizontalAdvance(QLatin1Char(' '));
+    EXPECT_LT(arrow.right(), text.left());                // still on the left of the caption
+    EXPECT_LE(text.left() - arrow.right(), blank + 4);    // beside it
+    EXPECT_GT(arrow.left() - h->sectionViewportPosition(1), 3 * blank);  // away from the divider
+
+    list.SetSortOptions(0, 0);  // a left-aligned column: at its right edge
+    QApplication::processEvents();
+    const auto [arrow0, text0] = spans(0);
+    ASSERT_FALSE(arrow0.isEmpty());
+    EXPECT_GT(arrow0.left(), text0.right());
+    EXPECT_LE(h->sectionViewportPosition(0) + h->sectionSize(0) - 1 - arrow0.right(), blank + 4);
 }
 
 TEST_F(ListsWidget, StandardListOnlyTurnsTheArrow)
