@@ -34,15 +34,16 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
     const auto& pages = GalleryPages();
     m_built.assign(pages.size(), nullptr);
     for (const auto& p : pages) {
-        auto* item = new QListWidgetItem(p.className + QStringLiteral(" — ") + p.title, m_list);
+        // The class name over its title: narrow enough for a small screen.
+        auto* item = new QListWidgetItem(p.className + QLatin1Char('\n') + p.title, m_list);
         item->setData(Qt::UserRole, p.className);
     }
     if (pages.empty()) {
         m_description->setText(QStringLiteral("В галерее пока нет страниц."));
     }
 
-    // The page list never gets narrower than its class names; the entries'
-    // whole texts show where there is room, and as tips.
+    // The page list never gets narrower than its class names; the titles
+    // show whole where there is room (a third of the window at most).
     int names = 0;
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
@@ -51,7 +52,8 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
     }
     const int listChrome = 2 * m_list->frameWidth() + m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
     m_list->setMinimumWidth(names + listChrome);
-    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSpacing(2);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
     splitter->setStretchFactor(1, 1);
@@ -61,7 +63,7 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1100, 700);
     const int width = std::min(1100, avail.width() * 9 / 10);
     resize(width, std::min(700, avail.height() * 9 / 10));
-    const int listWidth = std::max(m_list->minimumWidth(), std::min(m_list->sizeHintForColumn(0) + listChrome, width / 3));
+    const int listWidth = std::max(m_list->minimumWidth(), std::min(m_list->sizeHintForColumn(0) + listChrome + 16, width / 3));
     splitter->setSizes({listWidth, width - listWidth});
 
     connect(m_list, &QListWidget::currentRowChanged, this, &GalleryWindow::onRowChanged);
