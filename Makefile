@@ -51,7 +51,7 @@ install:
 	@cmake -S . -B $(INSTALL_BUILD) -G Ninja $(SHIP_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
 	  -DGDAL_PLUGIN_DIR=$(GDAL_PLUGIN_DIR) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
-	@cmake --install $(INSTALL_BUILD)
+	@cmake --install $(INSTALL_BUILD) --strip
 
 # Removes everything `make install` installed from INSTALL_BUILD (its
 # install_manifest.txt), links included, and the folders it created.
