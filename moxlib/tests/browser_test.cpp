@@ -15,6 +15,8 @@
 #include "temp_dir.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -270,6 +272,19 @@ TEST_F(Browser, ClosingDeletesTheTreeAndCreateWorksAgain)
     tree = dlg.Tree();
     Open();
     EXPECT_EQ(tree->topLevelItemCount(), 1);
+}
+
+// Where the user leaves the window is where it opens next time.
+TEST_F(Browser, ThePlacementIsRememberedFromOneOpeningToTheNext)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect moved(screen.left() + 20, screen.top() + 60, std::min(420, screen.width() - 40),
+                      std::min(380, screen.height() - 80));
+    dlg.setGeometry(moved);
+    dlg.close();
+    ASSERT_TRUE(dlg.Create(&host));
+    EXPECT_EQ(dlg.geometry(), moved);
+    tree = dlg.Tree();
 }
 
 TEST_F(Browser, CatalogueWithOnlyTheLibraryShowsTheRootAlone)
