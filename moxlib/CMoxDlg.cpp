@@ -143,7 +143,7 @@ void CMoxDlg::Place()
     // three levels down), 600 pixels high; centred on the host the first
     // time, then where the user left it; always on a screen with room for
     // the title bar.
-    const QSize size(std::max(300, fontMetrics().averageCharWidth() * 60 + 80), 600);
+    const QSize size(std::max(300, fontMetrics().averageCharWidth() * 64 + 120), 600);
     QRect remembered;
     const QStringList numbers =
         platform::ProfileGetString(kProfileSection, kProfilePlacement).split(QLatin1Char(' '), Qt::SkipEmptyParts);
