@@ -12,8 +12,8 @@ namespace {
 enum : int { IDC_START = 1101, IDC_STOP = 1102, IDC_PAUSE = 1103, IDC_RECORD = 1104, IDC_STATUS = 1105 };
 
 const tessel::ControlTemplate kControls[] = {
-    {IDC_START, tessel::CtlKind::DefPushButton, "&Пуск", 10, 10, 60, 30},
-    {IDC_STOP, tessel::CtlKind::PushButton, "С&топ", 80, 10, 60, 30},
+    {IDC_START, tessel::CtlKind::DefPushButton, "Пуск", 10, 10, 60, 30},
+    {IDC_STOP, tessel::CtlKind::PushButton, "Стоп", 80, 10, 60, 30},
     {IDC_PAUSE, tessel::CtlKind::PushButton, "Пауза", 150, 10, 60, 30},
     {IDC_RECORD, tessel::CtlKind::PushButton, "Запись", 220, 10, 60, 30, tessel::CTL_DISABLED},
     {IDC_STATUS, tessel::CtlKind::Static, "Нажмите кнопку.", 10, 50, 270, 12},
