@@ -198,7 +198,9 @@ while(_queue)
     elseif(EXISTS ${CMAKE_SOURCE_DIR}/${_here}/${_inc})
       list(APPEND _queue ${_here}/${_inc})
     else()
-      message(FATAL_ERROR "${_h} includes \"${_inc}\", which is not a header of the project")
+      # Not ours (or made by the build): a host's own include path must
+      # provide it; the example host's test compiles every installed header.
+      message(WARNING "${_h} includes \"${_inc}\", which is not a header of the project: not installed")
     endif()
   endforeach()
 endwhile()
@@ -243,10 +245,15 @@ if(TARGET zent-symbols)
   install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/zent-symbols.xml DESTINATION ${_mime} COMPONENT runtime)
   zent_install_destination(${_mime})
 endif()
-# The man page compressed, as man pages are installed.
-execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/docs/zent6-convert.1 OUTPUT_FILE ${_stage}/zent6-convert.1.gz)
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/zent6-convert.1)
-install(FILES ${_stage}/zent6-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# The man pages of the programs, compressed as man pages are installed.
+foreach(p ${_programs})
+  set(_page ${CMAKE_SOURCE_DIR}/docs/${p}.1)
+  if(EXISTS ${_page})
+    execute_process(COMMAND gzip -9nc ${_page} OUTPUT_FILE ${_stage}/${p}.1.gz)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_page})
+    install(FILES ${_stage}/${p}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  endif()
+endforeach()
 zent_install_destination(${_apps} ${_icons} ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The GDAL driver. It goes into GDAL's own plugin folder only when the suite
