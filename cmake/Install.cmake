@@ -322,6 +322,7 @@ install(CODE "
 # `cmake --build <build> --target uninstall` (`make uninstall`): removes every
 # file of install_manifest.txt and the folders the install created, when
 # empty.
+list(REMOVE_DUPLICATES ZENT_INSTALL_DESTINATIONS)
 file(CONFIGURE OUTPUT ${_stage}/destinations.cmake
      CONTENT "set(ZENT_INSTALL_DESTINATIONS \"${ZENT_INSTALL_DESTINATIONS}\")\n")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake.in ${_stage}/uninstall.cmake @ONLY)
