@@ -49,6 +49,16 @@ public:
 
     static constexpr int kButtonIds[] = {IDC_OPEN, IDC_SAVE, IDC_LAYERS, IDC_CONVERT};
 
+    // The window width a column of buttons needs: the widest button as it
+    // asks to be, with the template's margin on both sides and the frame.
+    int ColumnWidth() const
+    {
+        if (row_.empty()) return 0;
+        int widest = 0;
+        for (const Placed& p : row_) widest = std::max(widest, p.button->sizeHint().width());
+        return widest + 2 * row_.front().inRow.left() + (frameGeometry().width() - width());
+    }
+
 protected:
     bool OnInitDialog() override
     {
@@ -234,6 +244,11 @@ private:
         onTop_->setChecked(s.alwaysOnTop);
         bar_->SetState(s);
         bar_->Create();
+        // Docked on a side, the bar is never narrower than its buttons.
+        bar_->GetState(&s);
+        for (unsigned edge : {tessel::APPBAR_LEFT, tessel::APPBAR_RIGHT})
+            s.dockedDims[edge] = std::max(s.dockedDims[edge], bar_->ColumnWidth());
+        bar_->SetState(s);
         bar_->SetState();
         Refresh();
     }

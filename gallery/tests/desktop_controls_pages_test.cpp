@@ -105,6 +105,31 @@ TEST(DesktopControlPages, TheToolbarsButtonsFollowItsEdge)
         }
         page->findChild<QPushButton*>(QStringLiteral("create"))->click();
     }
+    {
+        // A bar remembered much narrower on the left edge: its column of
+        // buttons still shows every caption.
+        CAppBar::APPBARSTATE narrow;
+        narrow.state = tessel::APPBAR_LEFT;
+        for (int& d : narrow.dockedDims) d = 40;
+        narrow.floatRect = tessel::Rect{200, 200, 600, 240};
+        platform::ProfileWriteString(QString::fromUtf8("Панель рабочего стола"), QString::fromUtf8("Галерея"),
+                                     QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(&narrow),
+                                                                    sizeof narrow).toHex()));
+        GalleryWindow w;
+        QWidget* page = w.showPage(QStringLiteral("CAppBar"));
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+        CAppBar* bar = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* b = dynamic_cast<CAppBar*>(t); b && b->IsCreated()) bar = b;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetState(), tessel::APPBAR_LEFT);
+        for (QPushButton* b : bar->findChildren<QPushButton*>()) {
+            if (b->text().isEmpty()) continue;
+            EXPECT_TRUE(bar->rect().contains(b->geometry())) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+        }
+        page->findChild<QPushButton*>(QStringLiteral("create"))->click();
+    }
     CAppBar::SetSlideAnimation(true);
     platform::SetProfilePathForTesting(QString());
 }
