@@ -2,17 +2,14 @@
 
 #include "platform/cnumber.h"
 #include "platform/codepage.h"
+#include "platform/safereplace.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -116,17 +113,18 @@ CMyKeyvaSect::CMyKeyvaSect(const char* sectName) : name(Safe(sectName)), flags(0
 CMyKeyvaSect::CMyKeyvaSect(const CMyKeyvaSect& other)
     : name(other.name),
       keys(other.keys ? std::make_unique<std::vector<CMyKeyvaKey>>(*other.keys) : nullptr),
-      flags(other.flags)
+      flags(other.flags),
+      before(other.before),
+      line(other.line),
+      readName(other.readName),
+      after(other.after),
+      read(other.read)
 {
 }
 
 CMyKeyvaSect& CMyKeyvaSect::operator=(const CMyKeyvaSect& other)
 {
-    if (this != &other) {
-        name = other.name;
-        keys = other.keys ? std::make_unique<std::vector<CMyKeyvaKey>>(*other.keys) : nullptr;
-        flags = other.flags;
-    }
+    if (this != &other) *this = CMyKeyvaSect(other);
     return *this;
 }
 
@@ -158,62 +156,78 @@ CMyKeyva::~CMyKeyva() = default;
 void CMyKeyva::Load()
 {
     if (path.empty()) return;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;
     // Only a regular file is a settings file: a folder, a pipe or a device
-    // (which may never end) gives an empty model.
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return;
-    }
+    // (which may never end, or never answer) gives an empty model. The file
+    // is read whole: a line is taken whole however long it is (a long value
+    // cut into pieces would turn its tail into a made-up key and lose data at
+    // the next save); bytes are taken as they are, NUL included.
+    std::string data, error;
+    if (!platform::ReadRegularFile(path, data, error)) return;
 
+    // Lines the model does not read wait here until the next element (a
+    // key, a section header) or the end of the file takes them.
+    std::string pending;
     CMyKeyvaSect* current = nullptr;
-    auto handle = [&](std::string_view raw) {
-        std::string_view line = Trim(raw);
-        if (line.size() < 2 || line[0] == ';') return;
-        if (line[0] == '[') {
+    auto handle = [&](std::string_view raw, std::string_view text) {
+        std::string_view line = Trim(text);
+        if (line.size() >= 2 && line[0] == '[') {
             std::size_t close = line.find(']', 1);
-            if (close == std::string_view::npos) return;
-            sections->emplace_back();
-            current = &sections->back();
-            current->name.assign(line.substr(1, close - 1));
+            if (close != std::string_view::npos) {
+                if (current) current->after = std::move(pending);
+                else preamble += pending;
+                pending.clear();
+                sections->emplace_back();
+                current = &sections->back();
+                current->name.assign(line.substr(1, close - 1));
+                current->readName = current->name;
+                current->line.assign(raw);
+                current->read = true;
+                return;
+            }
+        }
+        // A comment, an unclosed header, a line without "=" or before the
+        // first section: kept, not read.
+        const bool readable = line.size() >= 2 && line[0] != ';' && line[0] != '[';
+        const std::size_t eq = readable ? line.find('=') : std::string_view::npos;
+        if (eq == std::string_view::npos || eq == 0 || !current) {
+            pending.append(raw);
             return;
         }
-        std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos || eq == 0 || !current) return;
         current->AddValue(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+        CMyKeyvaKey& k = current->keys->back();
+        k.before = std::move(pending);
+        pending.clear();
+        k.line.assign(raw);
+        k.readName = k.name;
+        k.readValue = k.value;
     };
-
-    // The whole file is read first: a line is taken whole however long it
-    // is (a long value cut into pieces would turn its tail into a made-up
-    // key and lose data at the next save). Bytes are taken as they are, NUL
-    // included. A read error ends the load with what was read so far.
-    std::string data;
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    std::fclose(f);
 
     // The suite writes its files in UTF-8; the old system wrote them in
     // cp1251. Each line that is not valid UTF-8 is taken as cp1251 and
     // converted, so old files and files with both kinds of lines (an old
-    // file whose paths a newer program wrote) read correctly.
+    // file whose paths a newer program wrote) read correctly. A line keeps
+    // its own bytes for writing back.
     std::string_view text(data);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {  // a byte order mark
+        preamble.assign(text.substr(0, 3));
+        text.remove_prefix(3);
+    }
     std::string converted;
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
-        const std::string_view line = text.substr(0, lf);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        const std::string_view raw = text.substr(0, lf == std::string_view::npos ? text.size() : lf + 1);
+        text.remove_prefix(raw.size());
+        std::string_view line = raw;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
         if (platform::IsValidUtf8(line)) {
-            handle(line);
+            handle(raw, line);
         } else {
             converted = platform::AnsiToUtf8(line);
-            handle(converted);
+            handle(raw, converted);
         }
     }
+    if (current) current->after = std::move(pending);
+    else preamble += pending;
 }
 
 int CMyKeyva::IsEmpty() const { return sections->empty() ? 1 : 0; }
@@ -428,67 +442,43 @@ void CMyKeyva::DeleteIndexArray(const char* S, const char* K)
     });
 }
 
-int CMyKeyva::Save(const char* targetPath) const
+std::string CMyKeyva::Text() const
 {
-    std::string target = targetPath ? std::string(targetPath) : path;
-    if (target.empty()) return 0;
-
-    // Write through a symbolic link to the file it names, so that the rename
-    // below replaces that file and not the link.
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed && S_ISDIR(st.st_mode)) return 0;
-
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return 0;
-    // The new file keeps the permissions of the one it replaces; a new file
-    // gets the usual ones (0666 less the umask).
-    mode_t mode;
-    if (existed) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd, mode);
-
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return 0;
-    }
-    bool ok = true;
-    auto put = [&](const std::string& s) {
-        if (ok && !s.empty() && std::fwrite(s.data(), 1, s.size(), f) != s.size()) ok = false;
+    std::string out;
+    bool needEnd = false;  // the last line put has no line end (the file's last line)
+    auto put = [&](const std::string& chunk) {
+        if (chunk.empty()) return;
+        if (needEnd) out.append("\r\n");
+        out.append(chunk);
+        needEnd = chunk.back() != '\n';
     };
-    std::string line;
+    put(preamble);
     for (const CMyKeyvaSect& s : *sections) {
-        line.assign("[").append(s.name).append("]\r\n");
-        put(line);
+        put(s.before);
+        put(s.read && s.name == s.readName ? s.line : "[" + s.name + "]\r\n");
         if (s.keys) {
             for (const CMyKeyvaKey& k : *s.keys) {
-                line.assign(k.name).append("=").append(k.value).append("\r\n");
-                put(line);
+                put(k.before);
+                const bool asRead = !k.line.empty() && k.name == k.readName && k.value == k.readValue;
+                put(asRead ? k.line : k.name + "=" + k.value + "\r\n");
             }
         }
-        put("\r\n");
+        put(s.read ? s.after : std::string("\r\n"));
     }
-    if (std::fflush(f) != 0) ok = false;
-    if (ok && ::fsync(::fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return 0;
-    }
+    return out;
+}
+
+int CMyKeyva::Save(const char* targetPath) const
+{
+    lastError_.clear();
+    std::string target = targetPath ? std::string(targetPath) : path;
+    if (target.empty()) return 0;
+    const std::string text = Text();
+    // A program that changed nothing writes nothing (a read-only file or a
+    // file on a read-only disk then costs nothing either).
+    std::string current, error;
+    bool missing = false;
+    if (platform::ReadRegularFile(target, current, error, &missing) && current == text) return 1;
+    if (!platform::ReplaceFileContents(target, text, lastError_)) return 0;
     return 1;
 }

@@ -11,6 +11,12 @@
 // read. Otherwise bytes are kept as they are (NUL included), and a line is
 // read whole however long it is.
 //
+// What the model does not read is kept too, so that a person's file survives
+// the program: comments, blank lines, lines before the first section and
+// lines without "=" stay where they were, and a line the program did not
+// change is written back byte for byte (its line end and code page
+// included). Save writes nothing when the text would not change.
+//
 // Lookups by name find the first match in list order. Results typed int are
 // 1 for success and 0 for failure. A null section or key name is taken as "".
 #include <cstdint>
@@ -23,6 +29,10 @@ public:
     std::string name;   // text left of the first "=", as read
     std::string value;  // text right of the first "=", as read
     int32_t index;      // array index carried by the name ("Item[3]"), or -1
+    // As read from the file (empty for a key the program added): the lines
+    // before this one that are not keys (comments, blank lines), the line
+    // itself with its line end, and the name and value it gave.
+    std::string before, line, readName, readValue;
 
     CMyKeyvaKey();
     CMyKeyvaKey(const char* keyName, const char* keyValue);
@@ -43,6 +53,12 @@ public:
     // deleted keeps an empty list (GetArraySize tells the two apart).
     std::unique_ptr<std::vector<CMyKeyvaKey>> keys;
     int16_t flags;  // set to 0 and copied with the section; nothing else uses it
+    // As read from the file: the lines before the header that are not keys,
+    // the header line with its line end and the name it gave, and the lines
+    // after the section's last key up to the next header (empty, and a blank
+    // line written after the section, for a section the program added).
+    std::string before, line, readName, after;
+    bool read = false;
 
     explicit CMyKeyvaSect(const char* sectName = "");
     // Copies own their keys: a copy never shares the key list with its source.
@@ -60,6 +76,9 @@ class CMyKeyva {
 public:
     std::string path;  // as given to the constructor; the default target of Save
     std::unique_ptr<std::vector<CMyKeyvaSect>> sections;  // never null
+    // The lines before the first section (a byte order mark, comments, lines
+    // that belong to no section), kept as read.
+    std::string preamble;
 
     // Loads the file; a missing or unreadable file, one that is not a regular
     // file (a folder, a device) or an empty path gives an empty model
@@ -103,15 +122,22 @@ public:
     int SetIndexArray(const char* S, const char* K, int n, const std::string* values);
     void DeleteIndexArray(const char* S, const char* K);
 
-    // Writes every section with its keys (CR LF line ends, an empty line after
-    // each section) to path, or to the stored path when path is null. The file
-    // is written under a temporary name and renamed over the target, so the
-    // target is either the complete new text or left as it was. 0 when the
-    // target is empty or cannot be written.
+    // Writes every section with its keys to path, or to the stored path when
+    // path is null: what was read as it was read, what the program added or
+    // changed as "name=value" lines with CR LF ends (an empty line after each
+    // added section). Nothing is written when the file already holds that
+    // text. Otherwise the file is replaced as a whole (a temporary file
+    // renamed over it): only a regular file, through a link only to a regular
+    // file, never a read-only one. 0 when the target is empty or cannot be
+    // written; LastError() then says why.
     int Save(const char* targetPath = nullptr) const;
+    // The text Save writes.
+    std::string Text() const;
+    const std::string& LastError() const { return lastError_; }
 
 private:
     int FindSection(const char* S, CMyKeyvaSect*& out);
     int Find(const char* S, const char* K, CMyKeyvaSect*& sect, CMyKeyvaKey*& key);
     void Load();
+    mutable std::string lastError_;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <sys/sysmacros.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -92,17 +94,22 @@ TEST(MyKeyvaLoad, LongLinesAreReadWholeAndSurviveASave)
     EXPECT_EQ(Dump(v), "[S]{z=1}\n");
 }
 
-TEST(MyKeyvaSave, WritesUtf8AndAnOldCp1251FileComesBackAsUtf8)
+TEST(MyKeyvaSave, WritesUtf8AndKeepsTheOldCp1251LinesItDidNotChange)
 {
     zent_test::TempDir dir;
-    dir.write("old.ini", "[Directories]\r\nHelp=C:\\\xd1\xef\xf0\xe0\xe2\xea\xe0\\\r\n"s);
+    const std::string oldLine = "Help=C:\\\xd1\xef\xf0\xe0\xe2\xea\xe0\\\r\n"s;
+    dir.write("old.ini", "[Directories]\r\n" + oldLine + "Temp=C:\\\xd2\r\n"s);
     CMyKeyva m(dir.file("old.ini").c_str());
     std::string got;
     ASSERT_EQ(m.GetValue("Directories", "Help", got), 1);
     EXPECT_EQ(got, "C:\\Справка\\");
     m.SetValue("Directories", "Zent", std::string("/home/user/Әліпби/"));
+    m.SetValue("Directories", "Temp", std::string("C:\\Темп"));
     ASSERT_EQ(m.Save(), 1);
-    EXPECT_EQ(dir.read("old.ini"), "[Directories]\r\nHelp=C:\\Справка\\\r\nZent=/home/user/Әліпби/\r\n\r\n");
+    EXPECT_EQ(dir.read("old.ini"),
+              "[Directories]\r\n" + oldLine + "Temp=C:\\Темп\r\nZent=/home/user/Әліпби/\r\n");
+    CMyKeyva again(dir.file("old.ini").c_str());
+    EXPECT_EQ(Dump(again), Dump(m));
 }
 
 TEST(MyKeyvaLoad, FilesThatCannotBeReadGiveAnEmptyModelThatKeepsThePath)
@@ -321,10 +328,12 @@ TEST(MyKeyvaArrays, IndexedKeys)
 TEST(MyKeyvaSave, WritesEverySectionWithCrLfAndAnEmptyLineAfterIt)
 {
     zent_test::TempDir dir;
-    dir.write("t.ini", "; settings\n[Main]\nName = Value\n\n; more\n[Main]\nk=1\n[]\n");
     CMyKeyva m(dir.file("t.ini").c_str());
+    m.SetValue("Main", "Name = ", "Value"s);
+    m.SetArray("Main", "k", std::vector<std::string>{"1"}, true);
+    m.SetValue("", "x", "y"s);
     ASSERT_EQ(m.Save(), 1);
-    const std::string expected = "[Main]\r\nName = Value\r\n\r\n[Main]\r\nk=1\r\n\r\n[]\r\n\r\n";
+    const std::string expected = "[Main]\r\nName = =Value\r\nk=1\r\n\r\n[]\r\nx=y\r\n\r\n";
     EXPECT_EQ(dir.read("t.ini"), expected);
 
     // An explicit target leaves the stored path alone; the saved text loads
@@ -355,7 +364,7 @@ TEST(MyKeyvaSave, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
     m.SetValue("S", "k", "w"s);
     ASSERT_EQ(m.Save(), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
-    EXPECT_EQ(dir.read("real.ini"), "[S]\r\nk=w\r\n\r\n");
+    EXPECT_EQ(dir.read("real.ini"), "[S]\nk=w\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("real.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -376,4 +385,112 @@ TEST(MyKeyvaSect, CopiesOwnTheirKeys)
     EXPECT_EQ(a.keys->size(), 1u);
     EXPECT_EQ(CMyKeyvaSect().name, "");
     EXPECT_EQ(CMyKeyvaSect().flags, 0);
+}
+
+// A person's settings file keeps what the program does not read or change:
+// comments, blank lines, lines before the first section and lines without
+// "=" stay in place, and only a changed line is written anew.
+TEST(MyKeyvaSave, KeepsWhatAPersonWroteAndRewritesOnlyWhatChanged)
+{
+    struct Case {
+        const char* what;
+        std::string before;  // the file
+        std::function<void(CMyKeyva&)> change;
+        std::string after;  // the file after the change and a save
+    };
+    const std::string text =
+        "\xef\xbb\xbf; Настройки комплекса\n"
+        "заметка без знака равенства\n"
+        "\n"
+        "[Directories]\n"
+        "; где лежит программа\n"
+        "Zent=/opt/zent/\r\n"
+        "  Help = /opt/zent/HELP  \n"
+        "строка без равенства\n"
+        "\n"
+        "[Draw]\n"
+        "FontName=PT Sans\n"
+        "; конец";
+    const std::vector<Case> cases{
+        {"nothing changed", text, [](CMyKeyva&) {}, text},
+        {"a value changed in place",
+         text, [](CMyKeyva& m) { m.SetValue("Directories", "Zent", "/usr/lib/zent10/"s); },
+         "\xef\xbb\xbf; Настройки комплекса\nзаметка без знака равенства\n\n[Directories]\n; где лежит программа\n"
+         "Zent=/usr/lib/zent10/\r\n  Help = /opt/zent/HELP  \nстрока без равенства\n\n[Draw]\nFontName=PT Sans\n"
+         "; конец"},
+        {"a key added after the section's last key, before its trailing lines",
+         text, [](CMyKeyva& m) { m.SetValue("Directories", "Temp", "/tmp/"s); },
+         "\xef\xbb\xbf; Настройки комплекса\nзаметка без знака равенства\n\n[Directories]\n; где лежит программа\n"
+         "Zent=/opt/zent/\r\n  Help = /opt/zent/HELP  \nTemp=/tmp/\r\nстрока без равенства\n\n[Draw]\n"
+         "FontName=PT Sans\n; конец"},
+        {"a section added at the end, after a last line without a line end",
+         text, [](CMyKeyva& m) { m.SetValue("Новый", "k", "v"s); },
+         text + "\r\n[Новый]\r\nk=v\r\n\r\n"},
+        {"a key deleted with its comment",
+         text, [](CMyKeyva& m) { m.DeleteKey("Directories", "Zent"); },
+         "\xef\xbb\xbf; Настройки комплекса\nзаметка без знака равенства\n\n[Directories]\n"
+         "  Help = /opt/zent/HELP  \nстрока без равенства\n\n[Draw]\nFontName=PT Sans\n; конец"},
+        {"keys before the first section stay where they are",
+         "orphan=1\n[S]\nk=v\n", [](CMyKeyva& m) { m.SetValue("S", "k", "w"s); }, "orphan=1\n[S]\nk=w\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir dir;
+        dir.write("t.ini", c.before);
+        CMyKeyva m(dir.file("t.ini").c_str());
+        c.change(m);
+        ASSERT_EQ(m.Save(), 1) << m.LastError();
+        EXPECT_EQ(dir.read("t.ini"), c.after);
+    }
+}
+
+TEST(MyKeyvaSave, AProgramThatChangedNothingWritesNothing)
+{
+    zent_test::TempDir dir;
+    dir.write("t.ini", "; mine\n[S]\nk=v\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(dir.file("t.ini").c_str(), &before), 0);
+    CMyKeyva m(dir.file("t.ini").c_str());
+    m.SetValue("S", "k", "v"s);  // the value it already has
+    ASSERT_EQ(m.Save(), 1);
+    struct stat after {};
+    ASSERT_EQ(::stat(dir.file("t.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a new file
+}
+
+// What stands in the settings file's place decides what Save may do: a
+// read-only file, a pipe, a device or a link to one are never replaced, and
+// none of them blocks the reader.
+TEST(MyKeyvaSave, ReadOnlyFilesPipesAndDevicesAreNeverReplaced)
+{
+    zent_test::TempDir dir;
+    dir.write("ro.ini", "; mine\n[S]\nk=v\n");
+    ::chmod(dir.file("ro.ini").c_str(), 0444);
+    CMyKeyva ro(dir.file("ro.ini").c_str());
+    ASSERT_EQ(ro.Save(), 1);  // unchanged: nothing to write
+    ro.SetValue("S", "k", "w"s);
+    EXPECT_EQ(ro.Save(), 0);
+    EXPECT_NE(ro.LastError().find("только для чтения"), std::string::npos) << ro.LastError();
+    EXPECT_EQ(dir.read("ro.ini"), "; mine\n[S]\nk=v\n");
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0644), 0);
+    CMyKeyva fifo(dir.file("fifo.ini").c_str());  // returns at once: nobody writes the pipe
+    EXPECT_EQ(fifo.IsEmpty(), 1);
+    fifo.SetValue("S", "k", "v"s);
+    EXPECT_EQ(fifo.Save(), 0);
+    EXPECT_NE(fifo.LastError().find("не обычный файл"), std::string::npos) << fifo.LastError();
+
+    // A link to a device (a private null device made here when run as the
+    // superuser, the pipe otherwise) keeps its device.
+    std::string device = dir.file("fifo.ini");
+    if (::geteuid() == 0 && ::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        device = dir.file("null");
+    std::filesystem::create_symlink(device, dir.file("link.ini"));
+    CMyKeyva link(dir.file("link.ini").c_str());
+    link.SetValue("S", "k", "v"s);
+    EXPECT_EQ(link.Save(), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
 }

@@ -60,12 +60,12 @@ TEST_F(ZentKeyvaTest, FirstUseRecordsTheProgramFolderAndLeavesTheCurrentFolderAl
     EXPECT_EQ(keyva(), __GetKeyvaObj());
 }
 
-TEST_F(ZentKeyvaTest, AHandEditedFolderIsOverwrittenAndTheRestKept)
+TEST_F(ZentKeyvaTest, AHandEditedFolderIsOverwrittenAndTheRestKeptAsWritten)
 {
-    dir_.write("Zent10.ini", "[Draw]\nFontName=Arial\n[Directories]\nZent=C:\\old\\\nHelp=/h/\n");
+    dir_.write("Zent10.ini", "; my settings\n[Draw]\nFontName=Arial\n[Directories]\nZent=C:\\old\\\nHelp=/h/\n");
     EXPECT_EQ(keyva()->GetValue("Directories", "Zent"), dir_.folder());
     EXPECT_EQ(dir_.read("Zent10.ini"),
-              "[Draw]\r\nFontName=Arial\r\n\r\n[Directories]\r\nZent=" + dir_.folder() + "\r\nHelp=/h/\r\n\r\n");
+              "; my settings\n[Draw]\nFontName=Arial\n[Directories]\nZent=" + dir_.folder() + "\r\nHelp=/h/\n");
 }
 
 TEST_F(ZentKeyvaTest, GetValueAnswersInOneSharedText)

@@ -19,6 +19,8 @@ constexpr int kCellW = kSampleW + 16;
 constexpr int kCellH = kSampleH + 40;
 constexpr int kTitleH = 56;
 constexpr int kHeadingH = 30;
+constexpr int kMaxPageHeight = 8000;
+constexpr long long kMaxPagePixels = 16LL * 1024 * 1024;
 
 QFont SheetFont(int pixels, bool bold = false)
 {
@@ -93,36 +95,65 @@ QImage RenderSign(int code, QSize size)
     return image;
 }
 
-QImage RenderSheet(const QString& title, const std::vector<SheetSign>& signs, int columns)
+int SheetWidth(int columns) { return 2 * kMargin + std::max(1, columns) * kCellW; }
+
+std::vector<SheetPage> LayoutSheet(const std::vector<SheetSign>& signs, int columns)
 {
     columns = std::max(1, columns);
-    // First the layout: a heading wherever the group changes, then rows.
-    struct Placed { std::size_t sign; QPoint at; };
-    std::vector<Placed> placed;
-    std::vector<std::pair<QString, int>> headings;
+    // A page holds at most this many pixels (64 MB as a picture) and is at
+    // most this tall, whatever the number of columns.
+    const int width = SheetWidth(columns);
+    const int maxHeight = std::max(kMargin + kTitleH + kHeadingH + kCellH + kMargin,
+                                   std::min(kMaxPageHeight, int(kMaxPagePixels / width)));
+    std::vector<SheetPage> pages(1);
     int y = kMargin + kTitleH, column = 0;
     QString group;
     bool first = true;
+    auto closeRow = [&] {
+        if (column != 0) y += kCellH;
+        column = 0;
+    };
     for (std::size_t i = 0; i < signs.size(); ++i) {
+        const bool newGroup = first || signs[i].group != group;
+        // A new row (with its heading, if the group starts here) that would
+        // not fit goes on a new page, under the group's heading.
+        if (column == 0 || newGroup) {
+            closeRow();
+            const int need = (newGroup ? kHeadingH : 0) + kCellH + kMargin;
+            if (y + need > maxHeight && !pages.back().cells.empty()) {
+                pages.back().height = y + kMargin;
+                pages.emplace_back();
+                y = kMargin + kTitleH;
+                first = true;  // the heading again at the top of the page
+            }
+        }
         if (first || signs[i].group != group) {
-            if (column != 0) y += kCellH;
-            column = 0;
+            const bool continued = !newGroup;
             group = signs[i].group;
-            headings.push_back({group, y});
+            pages.back().headings.push_back(
+                {continued ? (group.isEmpty() ? QStringLiteral("Без группы") : group) + QStringLiteral(" (продолжение)")
+                           : group,
+                 y});
             y += kHeadingH;
             first = false;
         }
-        placed.push_back({i, QPoint(kMargin + column * kCellW, y)});
+        pages.back().cells.push_back({i, QPoint(kMargin + column * kCellW, y)});
         if (++column == columns) {
             column = 0;
             y += kCellH;
         }
     }
-    if (column != 0) y += kCellH;
-    const int width = 2 * kMargin + columns * kCellW;
-    const int height = y + kMargin;
+    closeRow();
+    pages.back().height = y + kMargin;
+    return pages;
+}
 
-    QImage sheet(width, height, QImage::Format_RGB32);
+QImage RenderSheetPage(const QString& title, const std::vector<SheetSign>& signs, int columns,
+                       const SheetPage& page, int pageNumber, int pageCount)
+{
+    const int width = SheetWidth(columns);
+    QImage sheet(width, page.height, QImage::Format_RGB32);
+    if (sheet.isNull()) return sheet;
     sheet.fill(QColor(250, 250, 247));
     QPainter p(&sheet);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -131,9 +162,10 @@ QImage RenderSheet(const QString& title, const std::vector<SheetSign>& signs, in
     p.drawText(QRect(kMargin, kMargin, width - 2 * kMargin, 28), Qt::AlignLeft | Qt::AlignVCenter, title);
     p.setFont(SheetFont(12));
     p.setPen(QColor(100, 100, 100));
-    p.drawText(QRect(kMargin, kMargin + 28, width - 2 * kMargin, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               CountOfSigns(int(signs.size())));
-    for (const auto& [text, top] : headings) {
+    QString subtitle = CountOfSigns(int(signs.size()));
+    if (pageCount > 1) subtitle += QStringLiteral(" · лист %1 из %2").arg(pageNumber).arg(pageCount);
+    p.drawText(QRect(kMargin, kMargin + 28, width - 2 * kMargin, 20), Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+    for (const auto& [text, top] : page.headings) {
         p.setPen(QColor(60, 60, 60));
         p.setFont(SheetFont(13, true));
         p.drawText(QRect(kMargin, top, width - 2 * kMargin, kHeadingH - 6), Qt::AlignLeft | Qt::AlignBottom,
@@ -145,7 +177,7 @@ QImage RenderSheet(const QString& title, const std::vector<SheetSign>& signs, in
     CGLYBuild painter;
     const QFont nameFont = SheetFont(11), codeFont = SheetFont(10);
     const QFontMetrics nameMetrics(nameFont);
-    for (const Placed& c : placed) {
+    for (const SheetPage::Cell& c : page.cells) {
         const SheetSign& s = signs[c.sign];
         p.save();
         p.translate(c.at);

@@ -4,9 +4,11 @@
 // the catalogue groups them. Both paint with the browser's sample painter
 // and draw from the library the engine opened last.
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class CGLYCatalog;
@@ -32,8 +34,26 @@ QString CountOfSigns(int n);
 // One sign on a white picture of this size.
 QImage RenderSign(int code, QSize size);
 
-// The contact sheet: a title (the library's name, the number of signs),
-// then the signs in rows of `columns` under a heading per group.
-QImage RenderSheet(const QString& title, const std::vector<SheetSign>& signs, int columns = 6);
+// Where the signs stand on the contact sheet: rows of `columns` under a
+// heading per group, cut into pages of bounded size (a library of any size
+// is drawn one page at a time, so memory stays small). A group that goes on
+// over a page break gets its heading again on the next page.
+struct SheetPage {
+    struct Cell {
+        std::size_t sign;  // index into the signs
+        QPoint at;
+    };
+    std::vector<std::pair<QString, int>> headings;  // text, top
+    std::vector<Cell> cells;
+    int height = 0;
+};
+std::vector<SheetPage> LayoutSheet(const std::vector<SheetSign>& signs, int columns = 6);
+int SheetWidth(int columns);
+
+// One page of the contact sheet: a title (the library's name, the number of
+// signs and, when there are several pages, which page this is), then its
+// signs with their codes and names.
+QImage RenderSheetPage(const QString& title, const std::vector<SheetSign>& signs, int columns,
+                       const SheetPage& page, int pageNumber, int pageCount);
 
 } // namespace moxlib

@@ -3,11 +3,12 @@
 #include "moxlib/CGLYCatalog.h"
 #include "moxlib/CGLYCore.h"
 #include "moxlib/app/SymbolSheet.h"
+#include "platform/safereplace.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <cstring>
@@ -35,26 +36,43 @@ bool ParseSize(const QString& text, QSize& size)
 }
 
 // Writes a picture whole or not at all: a temporary file beside the target,
-// renamed over it at the end.
+// renamed over it at the end. Only a regular file (or a new one) is
+// replaced: a device, a pipe or a folder in its place is refused.
 bool SavePicture(const QImage& image, const QString& path, QString& error)
 {
-    QSaveFile file(path);
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    if (image.isNull()) {
+        error = QStringLiteral("рисунок такого размера не помещается в памяти");
         return false;
     }
-    QImageWriter writer(&file, format.isEmpty() ? QByteArray("png") : format);
+    platform::FileReplacement file;
+    std::string why;
+    if (!file.Begin(QFile::encodeName(path).toStdString(), why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    QImageWriter writer(QFile::decodeName(QByteArray::fromStdString(file.TempPath())),
+                        format.isEmpty() ? QByteArray("png") : format);
     if (!writer.canWrite() || !writer.write(image)) {
         error = writer.errorString();
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        error = file.errorString();
+    if (!file.Commit(why)) {
+        error = QString::fromStdString(why);
         return false;
     }
     return true;
+}
+
+// The file of page `n` of `count`: the name given for a single page,
+// "NAME-n.png" beside it for several.
+QString PagePath(const QString& path, int n, int count)
+{
+    if (count == 1) return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    const QString base = info.suffix().isEmpty() ? path : path.left(path.size() - suffix.size());
+    return QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
 }
 
 } // namespace
@@ -220,13 +238,21 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
     const std::vector<SheetSign> signs = ListSigns(catalogue, core);
     QString title = QString::fromStdString(catalogue.GetShortDescription(0));
     if (title.isEmpty()) title = QFileInfo(o.library).completeBaseName();
-    const QImage sheet = RenderSheet(title, signs, o.columns);
-    if (!SavePicture(sheet, o.out, error)) {
-        err << QStringLiteral("Рисунок не записан: %1: %2").arg(o.out, error) << Qt::endl;
-        return 3;
+    // A large library is drawn page by page, each page written before the
+    // next is drawn.
+    const std::vector<SheetPage> pages = LayoutSheet(signs, o.columns);
+    const int count = int(pages.size());
+    for (int n = 1; n <= count; ++n) {
+        const QString path = PagePath(o.out, n, count);
+        const QImage sheet = RenderSheetPage(title, signs, o.columns, pages[n - 1], n, count);
+        if (!SavePicture(sheet, path, error)) {
+            err << QStringLiteral("Рисунок не записан: %1: %2").arg(path, error) << Qt::endl;
+            return 3;
+        }
+        QString line = QStringLiteral("%1: %2, %3x%4").arg(path, CountOfSigns(int(signs.size()))).arg(sheet.width()).arg(sheet.height());
+        if (count > 1) line += QStringLiteral(", лист %1 из %2").arg(n).arg(count);
+        out << line << Qt::endl;
     }
-    out << QStringLiteral("%1: %2, %3x%4").arg(o.out, CountOfSigns(int(signs.size()))).arg(sheet.width()).arg(sheet.height())
-        << Qt::endl;
     return 0;
 }
 

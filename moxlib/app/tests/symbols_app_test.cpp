@@ -22,6 +22,15 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using moxlib::SymbolsOptions;
 
 namespace {
@@ -254,4 +263,97 @@ TEST_F(SymbolsApp, ProgramRendersHeadless)
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("--out"));
+}
+
+// Pictures go only where a regular file may stand: a pipe or a device in the
+// output's place (or at the end of a link) is refused and left as it was,
+// and a read-only file is named as such.
+TEST_F(SymbolsApp, PicturesNeverReplaceDevicesPipesOrReadOnlyFiles)
+{
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
+    std::string device = dir.file("pipe.png");
+    if (::geteuid() == 0 && ::mknod(dir.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        device = dir.file("null");
+    std::filesystem::create_symlink(device, dir.file("link.png"));
+    for (const char* target : {"pipe.png", "link.png"}) {
+        SCOPED_TRACE(target);
+        QString err;
+        EXPECT_EQ(Run({"--render", "300", "--out", Path(target), library}, nullptr, &err), 3);
+        EXPECT_TRUE(err.contains("не обычный файл")) << err.toStdString();
+        EXPECT_EQ(Run({"--sheet", Path(target), library}, nullptr, &err), 3);
+        EXPECT_TRUE(err.contains("не обычный файл")) << err.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("pipe.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+
+    QString err;
+    EXPECT_EQ(Run({"--sheet", "/proc/version", library}, nullptr, &err), 3);
+    EXPECT_TRUE(err.contains("/proc/version доступен только для чтения")) << err.toStdString();
+    dir.write("locked.png", "mine");
+    ::chmod(dir.file("locked.png").c_str(), 0444);
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("locked.png"), library}, nullptr, &err), 3);
+    EXPECT_TRUE(err.contains("только для чтения")) << err.toStdString();
+    EXPECT_EQ(dir.read("locked.png"), "mine");
+}
+
+namespace {
+
+// A library of `n` line signs in groups of 700.
+std::string ManySigns(int n)
+{
+    std::string catalogue = R"({"level": 0, "name": "Много"})", symbols;
+    for (int i = 0; i < n; ++i) {
+        if (i % 700 == 0) catalogue += ",{\"level\": 1, \"name\": \"Группа " + std::to_string(i / 700 + 1) + "\"}";
+        const std::string code = std::to_string(1000 + i);
+        catalogue += ",{\"level\": 2, \"code\": " + code + ", \"type\": 9, \"name\": \"Знак " + code + "\"}";
+        symbols += std::string(i ? "," : "") + "{\"code\": " + code +
+                   R"(, "type": "PEN", "layers": [{"colour": [0, 0, 0], "style": 0, "width": 1.0}]})";
+    }
+    return R"({"format": "gly", "version": 1, "catalogue": [)" + catalogue + R"(], "symbols": [)" + symbols + "]}";
+}
+
+} // namespace
+
+// A contact sheet of any size is cut into pages of bounded size; every sign
+// stands on exactly one page, and a group that goes on over a page break is
+// headed again.
+TEST_F(SymbolsApp, LargeSheetsArePagedAndEverySignAppearsOnce)
+{
+    std::vector<moxlib::SheetSign> signs;
+    for (int i = 0; i < 20000; ++i)
+        signs.push_back({i + 1, QString("Знак %1").arg(i), QString("Группа %1").arg(i / 700), "PEN"});
+    for (int columns : {1, 6, 50}) {
+        SCOPED_TRACE(columns);
+        const auto pages = moxlib::LayoutSheet(signs, columns);
+        EXPECT_GT(pages.size(), 1u);
+        std::vector<int> seen(signs.size(), 0);
+        for (const auto& page : pages) {
+            EXPECT_LE(page.height, 8000);
+            EXPECT_LE(static_cast<long long>(page.height) * moxlib::SheetWidth(columns), 16LL * 1024 * 1024);
+            ASSERT_FALSE(page.cells.empty());
+            ASSERT_FALSE(page.headings.empty());
+            EXPECT_EQ(page.headings.front().second, 16 + 56);  // every page starts with a heading
+            for (const auto& c : page.cells) {
+                ++seen[c.sign];
+                EXPECT_LE(c.at.y() + 140, page.height);
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(signs.size()));
+    }
+
+    // Through the tool: one file per page beside the name given.
+    dir.write("много.gly", ManySigns(1500));
+    QString out;
+    ASSERT_EQ(Run({"--sheet", Path("лист.png"), "--columns", "2", Path("много.gly")}, &out), 0);
+    EXPECT_FALSE(QFile::exists(Path("лист.png")));
+    int pages = 0;
+    while (QFile::exists(Path(("лист-" + std::to_string(pages + 1) + ".png").c_str()))) ++pages;
+    EXPECT_GT(pages, 1);
+    EXPECT_TRUE(out.contains(QString("лист %1 из %1").arg(pages))) << out.toStdString();
+    const QImage last(Path(("лист-" + std::to_string(pages) + ".png").c_str()));
+    EXPECT_FALSE(last.isNull());
+    EXPECT_LE(last.height(), 8000);
 }
