@@ -137,7 +137,8 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     }
     for (Pass* p : {&lines, &points}) {
         if (!p->target) continue;
-        p->target->CleanUp();
+        const std::string notice = p->target->CleanUp();
+        if (!notice.empty()) AddWarning(notice);
         p->shpExists = FileExists(p->folder + p->name + ".shp");
     }
 
@@ -395,6 +396,8 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     // during the pass still gets here: what was converted is kept.
     if (runTable.SaveChanges() == 0)
         return failPass("Не удалось сохранить таблицу атрибутов " + realTable + "\n" + runTable.GetLastError());
+    if (runTable.UnfitNumbers() > 0)
+        AddWarning(UnfitNumbersText(realTable, runTable.UnfitNumbers(), runTable.FirstUnfitColumn()));
     runTable.Close();
     std::string error;
     if (!WriteCompanions(target, fields, pass.kind, error)) return failPass(error);
@@ -542,13 +545,16 @@ void ConversionRun::TakeObject(Pass& pass, const std::string& path, std::uint64_
 // warnings count once.
 void ConversionRun::ReportReaderWarnings(const std::vector<ReadWarning>& warnings)
 {
-    for (const ReadWarning& w : warnings) {
-        std::string text = w.Text();
-        if (!warningsSeen_.insert(text).second) continue;
-        ++summary_.warnings;
-        ui_->Warning(text);
-        if (summary_.warningTexts.size() < kWarningTextsKept) summary_.warningTexts.push_back(std::move(text));
-    }
+    for (const ReadWarning& w : warnings) AddWarning(w.Text());
+}
+
+// Counts a warning once, tells the user and keeps its text for the summary.
+void ConversionRun::AddWarning(std::string text)
+{
+    if (!warningsSeen_.insert(text).second) return;
+    ++summary_.warnings;
+    ui_->Warning(text);
+    if (summary_.warningTexts.size() < kWarningTextsKept) summary_.warningTexts.push_back(std::move(text));
 }
 
 } // namespace zent6

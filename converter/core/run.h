@@ -142,6 +142,10 @@ std::string RunEndText(const RunSummary& summary);
 // The message shown after a run whose reader met damaged data: the number of
 // warnings and the first of them, each with its file and offset.
 std::string RunWarningsText(const RunSummary& summary);
+// "1 линия", "3 линии", "214 линий": the number and the word in its form.
+std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many);
+// The warning for numbers a numeric column could not hold (left blank).
+std::string UnfitNumbersText(const std::string& table, int count, const std::string& column);
 
 class ConversionRun {
 public:
@@ -192,6 +196,7 @@ private:
     void TakeObject(Pass& pass, const std::string& path, std::uint64_t objectOffset, std::span<const double> xs,
                     std::span<const double> ys);
     void ReportReaderWarnings(const std::vector<ReadWarning>& warnings);
+    void AddWarning(std::string text);
     void ReportError(const std::string& text);  // stop icon, caption "Ошибка"
 
     RunUi* ui_ = nullptr;

@@ -2,19 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
+#include "platform/safereplace.h"
 #include "platform/writeback.h"
 
 namespace zent6 {
@@ -50,26 +50,7 @@ bool SyncPath(const std::string& path, bool directory)
     return ok;
 }
 
-// The real file a path names: the path itself, or where its chain of
-// symbolic links ends (that file need not exist). False with errno ELOOP for
-// a chain that does not end.
-bool ResolveLinks(std::string path, std::string& real)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            real = path;
-            return true;
-        }
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) return false;
-        target.resize(static_cast<size_t>(n));
-        path = !target.empty() && target[0] == '/' ? target : DirOf(path) + target;
-    }
-    errno = ELOOP;
-    return false;
-}
+using platform::ResolveLinks;
 
 // The stem a file of this run gets beside `file` (a path without extension
 // is not needed: the stem is "." + the file's name without the target
@@ -96,6 +77,37 @@ bool IsRunFile(const std::string& entry, const std::string& name)
         if (IsHex(entry, i + 1, 16)) return true;
     }
     return false;
+}
+
+// True when `stem` is exactly the name a run gives its new files on target
+// `name`: "." + name + ".zent6-" + process number + "-" + 16 hex digits.
+bool IsRunStem(const std::string& stem, const std::string& name)
+{
+    const std::string prefix = "." + name + kTag;
+    if (stem.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t i = prefix.size(), digits = 0;
+    while (i < stem.size() && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i, ++digits;
+    return digits > 0 && i < stem.size() && stem[i] == '-' && IsHex(stem, i + 1, 16) && stem.size() == i + 17;
+}
+
+// The part of a target's name that its hidden files carry. Those names add
+// up to 70 bytes to it (the run's tag, ".old", the extension and the
+// components' own temporary suffix), and a file name has at most 255 bytes:
+// a longer name is cut (never inside a UTF-8 character) and ends in a hash of
+// the whole name, so that two long names in one folder never share hidden
+// files.
+std::string HiddenStem(const std::string& name)
+{
+    constexpr size_t kMaxStem = 255 - 70;
+    if (name.size() <= kMaxStem) return name;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "~%08x", hash);
+    std::string stem = name.substr(0, kMaxStem - 9);
+    while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80) stem.pop_back();
+    if (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0x80)) stem.pop_back();
+    return stem + tail;
 }
 
 std::string RandomHex16()
@@ -142,9 +154,12 @@ bool ParseJournal(const std::string& bytes, std::vector<Step>& steps)
     return true;
 }
 
+// A new file holding `bytes`, readable and writable by this user alone; what
+// stood under the name before (a journal left by someone else) is replaced.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < bytes.size()) {
@@ -160,18 +175,33 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes)
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+// The journal's own bytes, read only from a regular file of this user that
+// nobody else may write (a journal is replayed with the user's rights, so one
+// planted by someone else must never be). Empty `why` when there is no
+// journal; otherwise false with the reason it is not ours.
+bool ReadOwnJournal(const std::string& path, std::string& bytes, std::string& why)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    why.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return false;
+        why = errno == ELOOP ? "это символическая ссылка" : Reason(errno);
+        return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) {
+    if (::fstat(fd, &st) != 0) why = Reason(errno);
+    else if (!S_ISREG(st.st_mode)) why = "это не обычный файл";
+    else if (st.st_uid != ::geteuid()) why = "его владелец — другой пользователь";
+    else if ((st.st_mode & 022) != 0) why = "его могут изменить другие пользователи";
+    else if (st.st_size > (1 << 20)) why = "он слишком велик";
+    if (!why.empty()) {
         ::close(fd);
         return false;
     }
     bytes.assign(static_cast<size_t>(st.st_size), '\0');
     const bool ok = ::pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     ::close(fd);
+    if (!ok) why = "его не удалось прочитать";
     return ok;
 }
 
@@ -235,6 +265,35 @@ bool Switch(std::vector<Step>& steps, std::string& failedPath, int& failedErr)
 
 } // namespace
 
+// Whether every step of a journal moves only files of this target: for one
+// of the target's extensions, the file the target's name leads to (through
+// its links), a new file and a backup beside it under one run's hidden name.
+bool TargetCommit::StepsAreOurs(const std::vector<std::string>& fields) const
+{
+    std::string run;  // the one run the journal belongs to
+    for (size_t i = 0; i + 2 < fields.size(); i += 3) {
+        const std::string &fresh = fields[i], &real = fields[i + 1], &backup = fields[i + 2];
+        bool matched = false;
+        for (const std::string& ext : Extensions()) {
+            std::string expected, spelled;
+            if (!ResolveLinks(folder_ + name_ + ext, expected) || !ResolveLinks(TargetPath(ext), spelled)) continue;
+            if (real != expected && real != spelled) continue;
+            const std::string dir = DirOf(real);
+            if (fresh.size() <= dir.size() + ext.size() || fresh.compare(0, dir.size(), dir) != 0 ||
+                fresh.compare(fresh.size() - ext.size(), ext.size(), ext) != 0)
+                continue;
+            const std::string stem = fresh.substr(dir.size(), fresh.size() - dir.size() - ext.size());
+            if (!IsRunStem(stem, stem_) || (!run.empty() && stem != run)) continue;
+            if (!backup.empty() && backup != dir + stem + kBackup + ext) continue;
+            run = stem;
+            matched = true;
+            break;
+        }
+        if (!matched) return false;
+    }
+    return true;
+}
+
 const std::vector<std::string>& TargetCommit::Extensions()
 {
     // The style and the coordinate system first: a target is complete once
@@ -244,10 +303,10 @@ const std::vector<std::string>& TargetCommit::Extensions()
 }
 
 TargetCommit::TargetCommit(const std::string& folder, const std::string& name)
-    : folder_(WithSeparator(folder)), name_(name)
+    : folder_(WithSeparator(folder)), name_(name), stem_(HiddenStem(name))
 {
-    tempName_ = "." + name_ + kTag + std::to_string(::getpid()) + "-" + RandomHex16();
-    lockPath_ = folder_ + "." + name_ + kTag + kLockSuffix;
+    tempName_ = "." + stem_ + kTag + std::to_string(::getpid()) + "-" + RandomHex16();
+    lockPath_ = folder_ + "." + stem_ + kTag + kLockSuffix;
 }
 
 TargetCommit::~TargetCommit()
@@ -300,15 +359,23 @@ void TargetCommit::Unlock()
     lockFd_ = -1;
 }
 
-void TargetCommit::CleanUp()
+std::string TargetCommit::CleanUp()
 {
-    if (lockFd_ < 0) return;
-    // A switch that was recorded but not completed: complete it.
-    const std::string journal = folder_ + "." + name_ + kTag + kJournalSuffix;
-    std::string bytes;
-    if (ReadWholeFile(journal, bytes)) {
+    if (lockFd_ < 0) return {};
+    // A switch that was recorded but not completed: complete it, when the
+    // journal is this user's own and moves only this target's files.
+    const std::string journal = folder_ + "." + stem_ + kTag + kJournalSuffix;
+    std::string bytes, why, notice;
+    if (ReadOwnJournal(journal, bytes, why)) {
         std::vector<Step> steps;
-        if (ParseJournal(bytes, steps)) {
+        std::vector<std::string> fields;
+        if (!ParseJournal(bytes, steps)) {
+            why = "его содержимое не распознано";
+        } else {
+            for (const Step& s : steps) fields.insert(fields.end(), {s.fresh, s.real, s.backup});
+            if (!StepsAreOurs(fields)) why = "он называет файлы, которые не относятся к Shape файлу " + TargetPath(".shp");
+        }
+        if (why.empty()) {
             for (Step& s : steps) {
                 struct stat st {};
                 s.hadOld = ::lstat(s.real.c_str(), &st) == 0;
@@ -317,20 +384,21 @@ void TargetCommit::CleanUp()
             int failedErr = 0;
             Switch(steps, failedPath, failedErr);
             for (const Step& s : steps) SyncPath(DirOf(s.real), true);
+            ::unlink(journal.c_str());
+            SyncPath(folder_, true);
         }
-        ::unlink(journal.c_str());
-        SyncPath(folder_, true);
     }
+    if (!why.empty()) notice = "Найден чужой журнал записи " + journal + " — не использован (" + why + ").";
     // Hidden files of runs that did not end (backups of a completed switch
     // among them): no run holds the lock, so none of them is in use. A real
     // file that a link points to elsewhere has its leftovers in its own
     // folder; they go when that folder is a target.
     DIR* dir = ::opendir(folder_.c_str());
-    if (!dir) return;
+    if (!dir) return notice;
     std::vector<std::string> stale;
     while (const dirent* e = ::readdir(dir)) {
         const std::string entry = e->d_name;
-        if (IsRunFile(entry, name_)) stale.push_back(entry);
+        if (IsRunFile(entry, stem_)) stale.push_back(entry);
     }
     ::closedir(dir);
     for (const std::string& entry : stale) {
@@ -338,6 +406,7 @@ void TargetCommit::CleanUp()
         const std::string path = folder_ + entry;
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
     }
+    return notice;
 }
 
 bool TargetCommit::CheckReplaceable(std::string& error) const
@@ -356,56 +425,10 @@ bool TargetCommit::CheckReplaceable(std::string& error) const
         return false;
     }
     for (const std::string& ext : Extensions()) {
-        const std::string path = TargetPath(ext);
         std::string real;
-        if (!ResolveLinks(path, real)) {
-            error = "Файл " + path + " нельзя заменить: " + Reason(errno);
+        if (!platform::CheckReplaceable(TargetPath(ext), real, error)) {
+            error += " Ничего не изменено.";
             return false;
-        }
-        if (::stat(real.c_str(), &st) != 0) {
-            if (errno == ENOENT && real != path && ::access(DirOf(real).c_str(), W_OK | X_OK) != 0) {
-                error = "Файл " + real + " (на него указывает ссылка " + path + ") нельзя записать: " +
-                        Reason(errno);
-                return false;
-            }
-            if (errno != ENOENT) {
-                error = "Файл " + path + " нельзя заменить: " + Reason(errno);
-                return false;
-            }
-            continue;  // a new file
-        }
-        const std::string named = real == path ? path : real + " (на него указывает ссылка " + path + ")";
-        if (S_ISDIR(st.st_mode)) {
-            error = "Файл " + named + " нельзя заменить: " + Reason(EISDIR) + std::string(". Ничего не изменено.");
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            error = "Файл " + named +
-                         " нельзя заменить: на его месте стоит не обычный файл (канал, устройство или сокет). "
-                         "Ничего не изменено.";
-            return false;
-        }
-        // Read-only for its owner's intent even when the system would let us
-        // (the superuser may write anything): a file without write bits is
-        // one the user protected.
-        if ((st.st_mode & 0222) == 0 || ::access(real.c_str(), W_OK) != 0) {
-            error = "Файл " + named + " доступен только для чтения; он не будет заменён. Ничего не изменено.";
-            return false;
-        }
-        if (real != path && ::access(DirOf(real).c_str(), W_OK | X_OK) != 0) {
-            error = "Файл " + named + " нельзя заменить: " + Reason(errno);
-            return false;
-        }
-        int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd >= 0) {
-            int flags = 0;
-            const bool locked =
-                ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-            ::close(fd);
-            if (locked) {
-                error = "Файл " + named + " защищён от изменений; он не будет заменён. Ничего не изменено.";
-                return false;
-            }
         }
     }
     return true;
@@ -485,7 +508,7 @@ bool TargetCommit::Commit(std::string& error)
         if (!s.hadOld) continue;
         if (::link(s.real.c_str(), s.backup.c_str()) != 0) return fail(s.real, errno);
     }
-    const std::string journal = folder_ + "." + name_ + kTag + kJournalSuffix;
+    const std::string journal = folder_ + "." + stem_ + kTag + kJournalSuffix;
     if (!WriteWholeFile(journal, JournalBytes(steps))) {
         const int err = errno;
         ::unlink(journal.c_str());

@@ -50,8 +50,12 @@ public:
     bool Locked() const { return lockFd_ >= 0; }
 
     // Under the lock: completes a switch an earlier run was killed in and
-    // removes the hidden files a killed run left beside the target.
-    void CleanUp();
+    // removes the hidden files a killed run left beside the target. A journal
+    // is replayed only when it is a regular file of this user that nobody
+    // else can write and it moves only this target's files (the target's
+    // names, our hidden names beside them); any other is left alone, and the
+    // returned notice (empty otherwise) says so.
+    std::string CleanUp();
 
     // Whether every existing file of the target can be replaced: a regular
     // file (a symbolic link counts as its real file), not read-only, in a
@@ -81,8 +85,10 @@ public:
 
 private:
     void Unlock();
+    // Journal fields, three per step (new file, real file, backup).
+    bool StepsAreOurs(const std::vector<std::string>& fields) const;
 
-    std::string folder_, name_, tempName_;
+    std::string folder_, name_, stem_, tempName_;
     std::string lockPath_;
     int lockFd_ = -1;
     bool committed_ = false;

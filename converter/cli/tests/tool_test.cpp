@@ -483,3 +483,30 @@ TEST(Zent6Convert, AWarningIsPrintedAndCountedOnce)
     EXPECT_EQ(r.err.find("warning:", first + 1), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("warnings: 1\n"), std::string::npos) << r.out;
 }
+
+// A target name as long as the file system allows (up to 255 bytes with its
+// extension) converts, in both modes: the hidden names of the run are cut to
+// fit, and nothing of them is left behind.
+TEST(Zent6Convert, TargetNamesUpToTheFileSystemsLimitConvert)
+{
+    for (std::size_t bytes : {225u, 240u, 251u}) {
+        SCOPED_TRACE(bytes);
+        Db d;
+        std::string name;
+        while (name.size() + 2 <= bytes) name += "д";  // two bytes each in UTF-8
+        if (name.size() < bytes) name += "x";
+        ASSERT_EQ(name.size(), bytes);
+        const std::string shp = d.out + "/" + name + ".shp";
+        for (const char* mode : {"overwrite", "add"}) {
+            Result r = Tool({"--db", d.db, "--kvs", "12", "--points", shp, "--mode", mode, "--yes", "--palette",
+                             d.palette});
+            ASSERT_EQ(r.code, 0) << mode << ": " << r.err;
+        }
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(d.out)) {
+            ++entries;
+            EXPECT_EQ(e.path().filename().string().rfind(name, 0), 0u) << e.path();
+        }
+        EXPECT_EQ(entries, 5u);  // .shp .shx .dbf .cpg .qml
+    }
+}

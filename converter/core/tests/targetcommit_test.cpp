@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "temp_dir.h"
@@ -233,4 +235,109 @@ TEST(TargetCommit, TheNextRunCleansUpAfterAKilledOne)
     expected.insert(".roads.zent6-lock");
     for (const char* u : users) expected.insert(u);
     EXPECT_EQ(Entries(dir.folder()), expected);
+}
+
+namespace {
+
+// A journal as a run writes it: per step new file, real file, backup.
+std::string JournalOf(const std::vector<std::array<std::string, 3>>& steps)
+{
+    std::string j("zent6-commit 1");
+    j.push_back('\0');
+    for (const auto& step : steps)
+        for (const std::string& f : step) j += f, j.push_back('\0');
+    j += "end";
+    j.push_back('\0');
+    return j;
+}
+
+struct PlantedJournal {
+    const char* what;
+    // Makes the shared folder's journal (and anything it needs); `victim` is
+    // a folder of another user's files.
+    std::function<void(const zent_test::TempDir& shared, const zent_test::TempDir& victim)> plant;
+};
+
+} // namespace
+
+// A journal in a folder others can write is input like any other file: only
+// this user's own journal that moves only the target's files is replayed.
+// Nothing a planted one names is ever renamed or removed.
+TEST(TargetCommit, AJournalThatIsNotOursIsNeitherReplayedNorRemoved)
+{
+    const std::string run = ".roads.zent6-777-00000000000000ff";
+    const std::vector<PlantedJournal> cases{
+        {"names files outside the target's folder",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir& victim) {
+             shared.write(".roads.zent6-commit",
+                          JournalOf({{victim.file("secret.txt"), shared.file("loot.txt"), ""},
+                                     {shared.file("evil"), victim.file("profile"), ""}}));
+         }},
+        {"names another target of the same folder",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir&) {
+             shared.write(run + ".shp", "evil");
+             shared.write(".roads.zent6-commit", JournalOf({{shared.file(run + ".shp"), shared.file("rivers.shp"), ""}}));
+         }},
+        {"moves a file that is not a run's new file",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir&) {
+             shared.write(".roads.zent6-commit",
+                          JournalOf({{shared.file("rivers.shp"), shared.file("roads.shp"), ""}}));
+         }},
+        {"is writable by everybody",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir&) {
+             shared.write(run + ".shp", "evil");
+             shared.write(".roads.zent6-commit", JournalOf({{shared.file(run + ".shp"), shared.file("roads.shp"), ""}}));
+             fs::permissions(shared.file(".roads.zent6-commit"), fs::perms(0666));
+         }},
+        {"is a link to a journal elsewhere",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir& victim) {
+             shared.write(run + ".shp", "evil");
+             victim.write("journal", JournalOf({{shared.file(run + ".shp"), shared.file("roads.shp"), ""}}));
+             fs::create_symlink(victim.file("journal"), shared.file(".roads.zent6-commit"));
+         }},
+        {"belongs to another user",
+         [&](const zent_test::TempDir& shared, const zent_test::TempDir&) {
+             shared.write(run + ".shp", "evil");
+             shared.write(".roads.zent6-commit", JournalOf({{shared.file(run + ".shp"), shared.file("roads.shp"), ""}}));
+             if (::geteuid() == 0) ASSERT_EQ(::chown(shared.file(".roads.zent6-commit").c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const PlantedJournal& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "belongs to another user" && ::geteuid() != 0) continue;  // needs chown
+        zent_test::TempDir shared, victim;
+        WriteOld(shared, "roads", "old");
+        shared.write("rivers.shp", "rivers");
+        shared.write("loot.txt", "attacker");
+        shared.write("evil", "attacker");
+        victim.write("secret.txt", "secret");
+        victim.write("profile", "profile");
+        c.plant(shared, victim);
+        const std::set<std::string> before = Entries(shared.folder());
+
+        TargetCommit t(shared.folder(), "roads");
+        std::string error;
+        ASSERT_TRUE(t.Lock(error)) << error;
+        const std::string notice = t.CleanUp();
+        EXPECT_NE(notice.find("Найден чужой журнал записи " + shared.folder() + ".roads.zent6-commit — не использован"),
+                  std::string::npos)
+            << notice;
+        EXPECT_EQ(victim.read("secret.txt"), "secret");
+        EXPECT_EQ(victim.read("profile"), "profile");
+        EXPECT_EQ(shared.read("rivers.shp"), "rivers");
+        EXPECT_EQ(shared.read("roads.shp"), "old.shp");
+        // The journal stays; the run's own hidden leftovers go as always.
+        std::set<std::string> after = Entries(shared.folder());
+        after.erase(".roads.zent6-lock");
+        std::set<std::string> expected = before;
+        expected.erase(run + ".shp");
+        EXPECT_EQ(after, expected);
+
+        // A run on the target still commits; its own journal replaces the planted one.
+        WriteNew(shared, t, "new");
+        ASSERT_TRUE(t.Commit(error)) << error;
+        EXPECT_EQ(shared.read("roads.shp"), "new.shp");
+        EXPECT_EQ(victim.read("profile"), "profile");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(shared.file(".roads.zent6-commit"))));
+    }
 }
