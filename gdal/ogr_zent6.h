@@ -31,6 +31,16 @@ struct LayerFile {
 struct FeatureLocation {
     std::uint32_t file = 0;
     std::uint64_t offset = 0;
+    std::int32_t vertices = 0;  // as the record said when the index was built
+};
+
+// What identifies the contents of an object file: a file that changed under
+// an open dataset is noticed before a random read trusts an old offset.
+struct FileStamp {
+    bool known = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
 };
 
 class OGRZent6Layer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<OGRZent6Layer> {
@@ -81,6 +91,7 @@ private:
     OGREnvelope extent_;
     bool extentKnown_ = false;
     std::vector<FeatureLocation> index_;
+    std::vector<FileStamp> stamps_;  // of each file, when the index was built
     bool indexBuilt_ = false;
     std::vector<bool> warned_;  // a damaged file is reported once
 };

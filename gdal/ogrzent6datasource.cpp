@@ -48,12 +48,20 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         }
     }
 
+    // The converter's rules: the same catalogue, refused where the converter
+    // refuses it, with the same warnings.
     zent6::Catalogue catalogue;
     if (catalogue.Open(path) != zent6::Catalogue::Status::Loaded) {
         CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: %s", path,
                  catalogue.errorText().c_str());
         return false;
     }
+    if (catalogue.kvsNumbers().empty()) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: Отсутствуют КВС", path);
+        return false;
+    }
+    for (const std::string& warning : catalogue.warnings())
+        CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", warning.c_str());
 
     const auto& numbers = catalogue.kvsNumbers();
     for (std::size_t k = 0; k < numbers.size(); ++k) {

@@ -4,7 +4,6 @@
 
 #include "converter/core/catalogue.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -38,18 +37,8 @@ bool IsZent6Path(const char* path, bool isDirectory)
     if (!isDirectory) {
         return IsMarkerName(BaseName(path)) && IsRegularFile(path);
     }
-    // A database copied from a FAT disk may spell its marker in any case.
-    DIR* dir = ::opendir(path);
-    if (!dir) return false;
-    bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsMarkerName(entry->d_name) && IsRegularFile(std::string(path) + "/" + entry->d_name)) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
+    // The converter's own rule: a marker file in any case, a regular file.
+    return zent6::IsDatabaseFolder(path);
 }
 
 std::string DatabaseFolderOf(const char* path, bool isDirectory)

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -49,13 +50,31 @@ bool AllFinite(std::span<const double> xs, std::span<const double> ys)
     return true;
 }
 
+FileStamp StampOf(const struct stat& st)
+{
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// An object file opened for random reads: never waits on a pipe put in its
+// place, and only a regular file counts.
 class Fd {
 public:
-    explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit Fd(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+        if (fd_ >= 0) stamp_ = StampOf(st);
+    }
     ~Fd() { if (fd_ >= 0) ::close(fd_); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     bool ok() const { return fd_ >= 0; }
+    const FileStamp& stamp() const { return stamp_; }
     bool readAt(void* dst, std::size_t n, std::uint64_t offset) const
     {
         auto* p = static_cast<char*>(dst);
@@ -71,6 +90,7 @@ public:
 
 private:
     int fd_;
+    FileStamp stamp_;
 };
 
 }  // namespace
@@ -171,7 +191,10 @@ OGRFeature* OGRZent6Layer::MakeFeature(GIntBig fid, std::size_t fileIndex, const
     auto* feature = new OGRFeature(defn_);
     feature->SetFID(fid);
     feature->SetField(kN, static_cast<GIntBig>(zent6::VertexCount(record)));
-    feature->SetField(kZ, record.value);
+    // A value the converter's table cannot hold (not finite) is an empty
+    // cell there: null here.
+    if (std::isfinite(record.value)) feature->SetField(kZ, record.value);
+    else feature->SetFieldNull(kZ);
     feature->SetField(kCode, CellText(zent6::RealCode(zent6::RawCode(record)), 100).c_str());
     std::string text(record.text, ::strnlen(record.text, zent6::kTextSize));
     feature->SetField(kText, CellText(std::move(text), 32).c_str());
@@ -254,8 +277,15 @@ bool OGRZent6Layer::BuildIndex()
     zent6::ObjectRecord record;
     std::uint64_t offset = 0;
     index_.clear();
+    // The files as they are now; a file that changes while it is read
+    // differs from its stamp and is refused by GetFeature.
+    stamps_.assign(files_.size(), FileStamp{});
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        struct stat st {};
+        if (::stat(files_[i].path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) stamps_[i] = StampOf(st);
+    }
     while (NextObject(reader, fileIndex, opened, record, &offset))
-        index_.push_back({static_cast<std::uint32_t>(fileIndex), offset});
+        index_.push_back({static_cast<std::uint32_t>(fileIndex), offset, record.pointCount});
     indexBuilt_ = true;
     return true;
 }
@@ -265,14 +295,28 @@ OGRFeature* OGRZent6Layer::GetFeature(GIntBig fid)
     BuildIndex();
     if (fid < 0 || static_cast<std::uint64_t>(fid) >= index_.size()) return nullptr;
     const FeatureLocation where = index_[static_cast<std::size_t>(fid)];
-    Fd file(files_[where.file].path);
+    const std::string& path = files_[where.file].path;
+    Fd file(path);
+    // The index holds offsets into the files as they were: a file replaced,
+    // grown, cut or rewritten since (or a pipe in its place) gives an error,
+    // never another object or a wait.
+    if (!file.ok() || !stamps_[where.file].known || !(file.stamp() == stamps_[where.file])) {
+        CPLError(CE_Failure, CPLE_FileIO,
+                 "ZENT6: %s: the object file changed after the layer was read; open the database again", path.c_str());
+        return nullptr;
+    }
     unsigned char bytes[zent6::kObjectRecordSize];
-    if (!file.ok() || !file.readAt(bytes, sizeof bytes, where.offset)) {
-        CPLError(CE_Failure, CPLE_FileIO, "ZENT6: %s: cannot read the object at offset %llu",
-                 files_[where.file].path.c_str(), static_cast<unsigned long long>(where.offset));
+    if (!file.readAt(bytes, sizeof bytes, where.offset)) {
+        CPLError(CE_Failure, CPLE_FileIO, "ZENT6: %s: cannot read the object at offset %llu", path.c_str(),
+                 static_cast<unsigned long long>(where.offset));
         return nullptr;
     }
     const zent6::ObjectRecord record = zent6::DecodeObjectRecord(bytes);
+    if (record.pointCount != where.vertices || !KindMatches(record)) {
+        CPLError(CE_Failure, CPLE_FileIO,
+                 "ZENT6: %s: the object file changed after the layer was read; open the database again", path.c_str());
+        return nullptr;
+    }
     const std::size_t n = record.pointCount > 0 ? static_cast<std::size_t>(record.pointCount) : 0;
     std::vector<double> xs(n), ys(n);
     const std::uint64_t coordinates = where.offset + zent6::kObjectRecordSize;

@@ -297,6 +297,12 @@ private:
             Refuse("Отсутствуют КВС", zent6::CatalogueErrorCaption());
             return false;
         }
+        // What the catalogue left out (a КВС number listed twice, an object
+        // file that is not a readable file) is said, never dropped silently.
+        for (const std::string& w : catalogue_.warnings()) {
+            io_.err << kProgram << "warning: " << Show(w) << "\n";
+            ++totals_.warnings;
+        }
         return true;
     }
 

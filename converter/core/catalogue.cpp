@@ -3,6 +3,7 @@
 #include "converter/core/fileio.h"
 #include "converter/core/objectfile.h"
 #include "platform/codepage.h"
+#include "platform/fileerror.h"
 
 #include "platform/folders.h"
 
@@ -10,7 +11,10 @@
 #include <climits>
 #include <cstdio>
 #include <unordered_map>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace zent6 {
 
@@ -29,8 +33,34 @@ bool IsDatabaseFolder(const std::string& folder)
 {
     // Spelt as the old system spells it, or in any other case (a database
     // copied from a FAT disk has "zentbase" or "ZentBase").
-    if (::access((WithSeparator(folder) + kMarkerFile).c_str(), F_OK) == 0) return true;
-    return !platform::FolderNames(WithSeparator(folder)).Find(kMarkerFile).empty();
+    auto regular = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    const std::string f = WithSeparator(folder);
+    if (regular(f + kMarkerFile)) return true;
+    const platform::FolderNames names(f);
+    for (const std::string& name : names.names())
+        if (platform::FoldAsciiCase(name) == platform::FoldAsciiCase(kMarkerFile) && regular(f + name)) return true;
+    return false;
+}
+
+std::string WhyNotReadable(const std::string& path)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    const int err = errno;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "это папка";
+        if (!S_ISREG(st.st_mode)) return "это не обычный файл (канал, устройство или сокет)";
+    } else if (errno == ENOENT && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return "ссылка ведёт на несуществующий файл";
+    }
+    return platform::FileErrorText(err);
 }
 
 std::string KvsLabel(std::uint16_t number, std::string_view oemName)
@@ -156,6 +186,15 @@ void Catalogue::Clear()
     sheetList_.clear();
     selectedKvs_ = -1;
     errorText_.clear();
+    kvsWarnings_.clear();
+    sheetWarnings_.clear();
+}
+
+std::vector<std::string> Catalogue::warnings() const
+{
+    std::vector<std::string> all = kvsWarnings_;
+    all.insert(all.end(), sheetWarnings_.begin(), sheetWarnings_.end());
+    return all;
 }
 
 bool Catalogue::LoadKvs(const std::string& folder)
@@ -184,8 +223,16 @@ bool Catalogue::LoadKvs(const std::string& folder)
         if (!present) continue;
         char name[kKvsNameSize];
         if (!names.Seek(std::uint64_t{kKvsNameSize} * i) || names.Read(name, sizeof name) != sizeof name) break;
+        std::string label = KvsLabel(number, std::string_view(name, sizeof name));
+        const auto first = std::find(kvsNumbers_.begin(), kvsNumbers_.end(), number);
+        if (first != kvsNumbers_.end()) {
+            kvsWarnings_.push_back("КВС " + std::to_string(number) + " указан в каталоге дважды: «" +
+                                kvsLabels_[static_cast<std::size_t>(first - kvsNumbers_.begin())] + "» и «" + label +
+                                "». Объекты этого КВС взяты один раз, под первой записью.");
+            continue;
+        }
         kvsNumbers_.push_back(number);
-        kvsLabels_.push_back(KvsLabel(number, std::string_view(name, sizeof name)));
+        kvsLabels_.push_back(std::move(label));
     }
     sheetsByKvs_.assign(kvsNumbers_.size(), {});
     selectedKvs_ = kvsNumbers_.empty() ? -1 : 0;
@@ -198,6 +245,7 @@ bool Catalogue::LoadSheets(const std::string& folder)
     sheetList_.clear();
     errorText_.clear();
     sheetsByKvs_.assign(kvsNumbers_.size(), {});
+    sheetWarnings_.clear();
 
     const platform::FolderNames files(folder_);
     File countFile(files.PathOf(kSheetCountFile)), sheets(files.PathOf(kSheetFile));
@@ -229,7 +277,13 @@ bool Catalogue::LoadSheets(const std::string& folder)
     for (const ObjectFileName_& f : ListObjectFiles(files)) {
         if (f.sheet >= static_cast<std::int32_t>(sheetNames.size())) continue;
         auto it = entriesOf.find(f.kvsNumber);
-        if (it == entriesOf.end() || !CanOpenForReading(folder_ + f.name)) continue;
+        if (it == entriesOf.end()) continue;
+        const std::string why = WhyNotReadable(folder_ + f.name);
+        if (!why.empty()) {
+            sheetWarnings_.push_back("Лист " + sheetNames[static_cast<std::size_t>(f.sheet)] + " КВС " +
+                                std::to_string(f.kvsNumber) + " пропущен: файл " + folder_ + f.name + " — " + why + ".");
+            continue;
+        }
         for (std::size_t k : it->second) found[k].push_back(f.sheet);
     }
     for (std::size_t k = 0; k < found.size(); ++k) {

@@ -31,9 +31,14 @@ inline constexpr std::size_t kKvsNameSize = 65;
 std::string WithSeparator(const std::string& folder);
 // "r42l<kvsNumber>.<sheetIndex>", both in decimal.
 std::string ObjectFileName(std::int32_t kvsNumber, std::int32_t sheetIndex);
-// True when the marker "ZENTBASE" exists in the folder (in any case: a
-// database copied from a FAT disk may spell every name otherwise).
+// True when the folder holds the marker "ZENTBASE" (in any case: a database
+// copied from a FAT disk may spell every name otherwise) as a regular file,
+// or a link to one. A folder, a pipe or a broken link of that name marks
+// nothing. The converter and the GDAL driver decide by this one rule.
 bool IsDatabaseFolder(const std::string& folder);
+// Why a file cannot be read as an object file ("это папка", "это не обычный
+// файл …", "циклическая ссылка" …); empty when it can.
+std::string WhyNotReadable(const std::string& path);
 
 // The label of a КВС entry: the number as a signed 16-bit value, " - ", the
 // name (cp866 bytes up to the first zero) converted to UTF-8.
@@ -97,6 +102,11 @@ public:
     const std::vector<std::string>& sheetList() const { return sheetList_; }
     int selectedKvs() const { return selectedKvs_; }  // -1: none
     const std::string& errorText() const { return errorText_; }
+    // What was read but left out, one text each: a КВС number listed a
+    // second time (its objects are the first entry's: object files are named
+    // by the number, so the first entry is kept and the objects come once),
+    // an object file that cannot be read (its sheet is not listed).
+    std::vector<std::string> warnings() const;
 
     // The sheets a run converts for КВС entry k and sheet list position p:
     // p = 0 means all sheets of the entry, p >= 1 the sheet sheetsByKvs[k][p-1].
@@ -116,6 +126,7 @@ private:
     std::vector<std::string> sheetList_;
     int selectedKvs_ = -1;
     std::string errorText_;
+    std::vector<std::string> kvsWarnings_, sheetWarnings_;
 };
 
 } // namespace zent6

@@ -382,6 +382,14 @@ void CZent6ToShapeDlg::OnFolderSelect()
         OnShowList();
     else
         sheetList->clear();
+    // What the catalogue left out is said once, when the folder is chosen.
+    const std::vector<std::string> warnings = catalogue.warnings();
+    if (!warnings.empty()) {
+        std::string text;
+        for (const std::string& w : warnings) text += (text.empty() ? "" : "\n") + w;
+        platform::MessageBox(QString::fromStdString(text), QStringLiteral("Внимание!"),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION, this);
+    }
 }
 
 int CZent6ToShapeDlg::OnShowCVS()

@@ -1,6 +1,7 @@
 // The GDAL driver against the converter: GDAL reading a database through the
 // driver must see exactly what it sees in the shapefiles zent6-convert --all
 // writes from the same database.
+#include "converter/core/objectfile.h"
 #include "converter/core/palette.h"
 #include "converter/core/sampledb.h"
 #include "temp_dir.h"
@@ -10,7 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -301,4 +310,276 @@ TEST_F(Zent6Driver, ADamagedObjectFileGivesAWarningAndTheObjectsBeforeTheDamage)
         << WarningCatcher::messages()[0];
 }
 
+
+// ---------------------------------------------------------------------------
+// The converter and the driver read one database the same way at its edges.
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Appends a present КВС entry to the catalogue of `db`.
+void AddKvsEntry(const fs::path& db, std::uint16_t number, const std::string& cp866Name)
+{
+    std::string count = ReadAll(db / "r42ind.ind");
+    const unsigned n = static_cast<unsigned char>(count[0]) | static_cast<unsigned char>(count[1]) << 8;
+    count[0] = static_cast<char>((n + 1) & 0xFF);
+    count[1] = static_cast<char>((n + 1) >> 8);
+    WriteAll(db / "r42ind.ind", count);
+    std::string entries = ReadAll(db / "r42ind.dat");
+    entries.resize(4 * n);
+    entries += std::string{static_cast<char>(number & 0xFF), static_cast<char>(number >> 8), 0, 1};
+    WriteAll(db / "r42ind.dat", entries);
+    std::string names = ReadAll(db / "r42dat.dat");
+    names.resize(65 * n);
+    std::string name = cp866Name;
+    name.resize(65, '\0');
+    WriteAll(db / "r42dat.dat", names + name);
+}
+
+// What zent6-convert does with a database: exit code, and what it printed.
+struct ConverterResult {
+    int exit = -1;
+    std::string out, err;
+};
+
+ConverterResult RunConverter(const std::string& arguments, const zent_test::TempDir& dir, const std::string& palette)
+{
+    const std::string command = std::string("'") + ZENT6_CONVERT + "' " + arguments + " --palette '" + palette +
+                                "' >'" + dir.file("out.txt") +
+                                "' 2>'" + dir.file("err.txt") + "'";
+    const int rc = std::system(command.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadAll(dir.file("out.txt")), ReadAll(dir.file("err.txt"))};
+}
+
+// Features per layer name as the driver gives them (a name twice is an error).
+std::map<std::string, GIntBig> DriverLayers(GDALDataset& ds)
+{
+    std::map<std::string, GIntBig> layers;
+    for (int i = 0; i < ds.GetLayerCount(); ++i) {
+        OGRLayer* layer = ds.GetLayer(i);
+        EXPECT_TRUE(layers.emplace(layer->GetName(), layer->GetFeatureCount()).second)
+            << "two layers named " << layer->GetName();
+    }
+    return layers;
+}
+
+// Shapes per shapefile name as zent6-convert --all wrote them.
+std::map<std::string, GIntBig> ConverterLayers(const std::string& folder)
+{
+    std::map<std::string, GIntBig> layers;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".shp") continue;
+        Dataset shp = OpenWith(entry.path().string(), "ESRI Shapefile");
+        EXPECT_TRUE(shp) << entry.path();
+        if (shp) layers[entry.path().stem().string()] = shp->GetLayer(0)->GetFeatureCount();
+    }
+    return layers;
+}
+
+}  // namespace
+
+// Two catalogue entries with one КВС number share their object files (named
+// by the number): both programs keep the first entry, give its objects once
+// and say what they left out.
+TEST_F(Zent6Driver, ADuplicateKvsNumberGivesItsObjectsOnceInBothPrograms)
+{
+    zent_test::TempDir copy;
+    const fs::path db = copy.path() / "db";
+    fs::copy(Zent6Driver::db(), db, fs::copy_options::recursive);
+    const auto& entries = zent6::SampleKvsEntries();
+    AddKvsEntry(db, entries[0].number, "\x84\xe3\xa1\xab\xa8\xaa\xa0\xe2");  // "Дубликат" in cp866
+
+    WarningCatcher warnings;
+    Dataset ds = OpenWith(db.string(), "ZENT6");
+    ASSERT_TRUE(ds);
+    bool said = false;
+    for (const auto& w : WarningCatcher::messages()) said = said || w.find("дважды") != std::string::npos;
+    EXPECT_TRUE(said);
+    const auto viaDriver = DriverLayers(*ds);
+
+    const ConverterResult r = RunConverter("--db '" + db.string() + "' --all --out-dir '" + copy.file("out") +
+                                               "' --mode overwrite --quiet",
+                                           copy, dir_->file("default.pal"));
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("дважды"), std::string::npos) << r.err;
+    EXPECT_EQ(ConverterLayers(copy.file("out")), viaDriver);
+    // The same objects as before the entry was added.
+    Dataset original = OpenWith(Zent6Driver::db(), "ZENT6");
+    EXPECT_EQ(DriverLayers(*original), viaDriver);
+}
+
+// The marker, the catalogue and the object files decide alike in both
+// programs: a marker that is not a regular file marks nothing, an empty
+// catalogue is refused, and an object file that cannot be read drops its
+// sheet with a warning that names the file.
+TEST_F(Zent6Driver, TheConverterAndTheDriverAgreeAtTheEdges)
+{
+    const auto& entries = zent6::SampleKvsEntries();
+    const std::string victim = "r42l" + std::to_string(entries[0].number) + ".0";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& db)> damage;
+        bool opens;
+        const char* warning;  // a text both must say, or null
+    };
+    const std::vector<Case> cases{
+        {"a marker that is a folder", [](const fs::path& db) { fs::remove(db / "ZENTBASE"); fs::create_directory(db / "ZENTBASE"); }, false, nullptr},
+        {"a marker that is a pipe", [](const fs::path& db) { fs::remove(db / "ZENTBASE"); ::mkfifo((db / "ZENTBASE").c_str(), 0644); }, false, nullptr},
+        {"a marker that is a broken link", [](const fs::path& db) { fs::remove(db / "ZENTBASE"); fs::create_symlink(db / "nowhere", db / "ZENTBASE"); }, false, nullptr},
+        {"a marker spelt in lower case", [](const fs::path& db) { fs::rename(db / "ZENTBASE", db / "zentbase"); }, true, nullptr},
+        {"an empty catalogue", [](const fs::path& db) { WriteAll(db / "r42ind.ind", std::string(2, '\0')); }, false, nullptr},
+        {"an object file that is a pipe", [&](const fs::path& db) { fs::remove(db / victim); ::mkfifo((db / victim).c_str(), 0644); }, true, "канал"},
+        {"an object file that is a folder", [&](const fs::path& db) { fs::remove(db / victim); fs::create_directory(db / victim); }, true, "это папка"},
+        {"an object file that is a link loop", [&](const fs::path& db) { fs::remove(db / victim); fs::create_symlink(db / victim, db / victim); }, true, "циклическая ссылка"},
+    };
+    Dataset original = OpenWith(Zent6Driver::db(), "ZENT6");
+    const auto full = DriverLayers(*original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir copy;
+        const fs::path db = copy.path() / "db";
+        fs::copy(Zent6Driver::db(), db, fs::copy_options::recursive);
+        c.damage(db);
+
+        WarningCatcher warnings;
+        Dataset ds = OpenWith(db.string(), "ZENT6");
+        const ConverterResult list = RunConverter("--db '" + db.string() + "' --list", copy, dir_->file("default.pal"));
+        const ConverterResult all = RunConverter("--db '" + db.string() + "' --all --out-dir '" + copy.file("out") +
+                                                     "' --mode overwrite --quiet",
+                                                 copy, dir_->file("default.pal"));
+        EXPECT_EQ(static_cast<bool>(ds), c.opens);
+        EXPECT_EQ(all.exit == 0, c.opens) << all.err;
+        if (!c.opens) continue;
+        const auto viaDriver = DriverLayers(*ds);
+        EXPECT_EQ(ConverterLayers(copy.file("out")), viaDriver);
+        if (!c.warning) {
+            EXPECT_EQ(viaDriver, full);
+            continue;
+        }
+        // The sheet is gone from both, and both say which file and why.
+        EXPECT_LT(viaDriver.at(std::to_string(entries[0].number) + "_lines"),
+                  full.at(std::to_string(entries[0].number) + "_lines"));
+        bool said = false;
+        for (const auto& w : WarningCatcher::messages())
+            said = said || (w.find(victim) != std::string::npos && w.find(c.warning) != std::string::npos);
+        EXPECT_TRUE(said);
+        EXPECT_NE(all.err.find(victim), std::string::npos) << all.err;
+        EXPECT_NE(all.err.find(c.warning), std::string::npos) << all.err;
+        EXPECT_NE(list.err.find(victim), std::string::npos) << list.err;
+    }
+}
+
+// An object file that changes under an open dataset: a random read gives the
+// object at that id or an error, never a wait, another object or a crash.
+TEST_F(Zent6Driver, ARandomReadAfterTheFilesChangedIsTheObjectOrAnError)
+{
+    const auto& entries = zent6::SampleKvsEntries();
+    const std::string victim = "r42l" + std::to_string(entries[0].number) + ".0";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> change;
+    };
+    const std::vector<Case> cases{
+        {"a pipe in its place", [](const fs::path& f) { fs::remove(f); ::mkfifo(f.c_str(), 0644); }},
+        {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 3); }},
+        {"rewritten with other objects of the same size",
+         [](const fs::path& f) {
+             std::string bytes = ReadAll(f);
+             // Every vertex count byte of the first record moved: other objects.
+             std::reverse(bytes.begin() + 143, bytes.end());
+             fs::remove(f);
+             WriteAll(f, bytes);
+         }},
+        {"a folder in its place", [](const fs::path& f) { fs::remove(f); fs::create_directory(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir copy;
+        const fs::path db = copy.path() / "db";
+        fs::copy(Zent6Driver::db(), db, fs::copy_options::recursive);
+        Dataset ds = OpenWith(db.string(), "ZENT6");
+        ASSERT_TRUE(ds);
+        OGRLayer* layer = ds->GetLayerByName((std::to_string(entries[0].number) + "_lines").c_str());
+        ASSERT_NE(layer, nullptr);
+        std::unique_ptr<OGRFeature> before(layer->GetFeature(1));  // builds the index
+        ASSERT_TRUE(before);
+        c.change(db / victim);
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        std::unique_ptr<OGRFeature> after(layer->GetFeature(1));
+        CPLPopErrorHandler();
+        if (after) EXPECT_TRUE(after->Equal(before.get()));
+        else EXPECT_NE(std::string(CPLGetLastErrorMsg()).find(victim), std::string::npos) << CPLGetLastErrorMsg();
+    }
+}
+
+// Extreme values of the number field Z reach the table exactly (the field
+// holds any finite double in its shortest exact form) and GDAL reads them
+// back; a value no table can hold is an empty cell with a warning in the
+// converter and null in the driver, never bytes spilled into the next field.
+TEST_F(Zent6Driver, ExtremeZValuesReachTheTableAndGdalReadsThemBack)
+{
+    const std::vector<double> values{1e308,  -1e308, 1.7976931348623157e308, 1e20, -1e20, 4.9406564584124654e-324,
+                                     2.2250738585072014e-308, -0.0, 123456789.123456789, std::nan(""),
+                                     HUGE_VAL, -HUGE_VAL};
+    zent_test::TempDir copy;
+    const fs::path db = copy.path() / "db";
+    fs::copy(Zent6Driver::db(), db, fs::copy_options::recursive);
+    const auto& entries = zent6::SampleKvsEntries();
+    const std::string number = std::to_string(entries[0].number);
+    // Sheet 0 of the first entry holds one point per value.
+    std::string bytes;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        zent6::ObjectRecord r;
+        r.pointCount = 1;
+        r.value = values[i];
+        std::snprintf(r.text, sizeof r.text, "z%zu", i);
+        unsigned char rec[zent6::kObjectRecordSize];
+        zent6::EncodeObjectRecord(r, rec);
+        bytes.append(reinterpret_cast<const char*>(rec), sizeof rec);
+        const double xy[2] = {7400000.0 + double(i), 6000000.0};
+        bytes.append(reinterpret_cast<const char*>(xy), sizeof xy);
+    }
+    WriteAll(db / ("r42l" + number + ".0"), bytes);
+
+    const ConverterResult r = RunConverter("--db '" + db.string() + "' --kvs " + number + " --sheet 0 --points '" +
+                                               copy.file("z.shp") + "' --mode overwrite --quiet",
+                                           copy, dir_->file("default.pal"));
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("3 значения не поместились"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("поле Z"), std::string::npos) << r.err;
+
+    Dataset shp = OpenWith(copy.file("z.shp"), "ESRI Shapefile");
+    Dataset drv = OpenWith(db.string(), "ZENT6");
+    ASSERT_TRUE(shp);
+    ASSERT_TRUE(drv);
+    OGRLayer* table = shp->GetLayer(0);
+    OGRLayer* layer = drv->GetLayerByName((number + "_points").c_str());
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(table->GetFeatureCount(), static_cast<GIntBig>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        std::unique_ptr<OGRFeature> row(table->GetNextFeature());
+        std::unique_ptr<OGRFeature> feature(layer->GetNextFeature());
+        ASSERT_TRUE(row && feature);
+        // The neighbouring text field is untouched whatever Z holds.
+        EXPECT_EQ(std::string(row->GetFieldAsString("Text")), "z" + std::to_string(i));
+        if (!std::isfinite(values[i])) {
+            EXPECT_FALSE(row->IsFieldSetAndNotNull(row->GetFieldIndex("Z")));
+            EXPECT_FALSE(feature->IsFieldSetAndNotNull(feature->GetFieldIndex("Z")));
+            continue;
+        }
+        EXPECT_EQ(row->GetFieldAsDouble("Z"), values[i]);
+        EXPECT_EQ(feature->GetFieldAsDouble("Z"), values[i]);
+    }
+}
 }  // namespace

@@ -257,5 +257,11 @@ TEST(Catalogue, SheetsComeFromTheFilesOfTheFolderInSheetOrder)
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
     EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{1, "s1"}, {3, "s3"}}));
     EXPECT_EQ(c.sheetsByKvs()[1], (std::vector<SheetEntry>{{0, "s0"}}));
-    EXPECT_EQ(c.sheetsByKvs()[2], c.sheetsByKvs()[0]);
+    // The second entry of number 5 names the same object files: it is left
+    // out, with a warning naming both entries, so no object comes twice.
+    EXPECT_EQ(c.kvsNumbers(), (std::vector<std::int32_t>{5, 6}));
+    ASSERT_EQ(c.sheetsByKvs().size(), 2u);
+    ASSERT_EQ(c.warnings().size(), 1u);
+    EXPECT_NE(c.warnings()[0].find("КВС 5 указан в каталоге дважды: «5 - A» и «5 - C»"), std::string::npos)
+        << c.warnings()[0];
 }
