@@ -109,9 +109,21 @@ bool ParseNumber(const std::string& text, double& out)
 // temporary string. The buffer holds "%.14f" of the largest double.
 constexpr size_t kNumberBuffer = 400;
 
-size_t FormatG15(char* out, double v)
+// A double in the first of "%.15g", "%.16g", "%.17g" that reads back as the
+// same double: short values look as they always did, and no value loses a
+// digit (fifteen digits would turn the largest doubles into infinity and
+// change 0.1 + 0.2). At most 24 characters ("-2.2250738585072014e-308").
+size_t FormatExact(char* out, double v)
 {
-    return static_cast<size_t>(std::to_chars(out, out + kNumberBuffer, v, std::chars_format::general, 15).ptr - out);
+    size_t n = 0;
+    for (int precision = 15; precision <= 17; ++precision) {
+        n = static_cast<size_t>(std::to_chars(out, out + kNumberBuffer, v, std::chars_format::general, precision).ptr -
+                                out);
+        double back = 0;
+        const auto r = std::from_chars(out, out + n, back);
+        if (r.ec == std::errc() && (back == v || std::isnan(v))) break;
+    }
+    return n;
 }
 
 size_t FormatInteger(char* out, long long v)
@@ -133,11 +145,11 @@ size_t FormatNumber(char* out, bool integral, long long iv, double dv, const Dbf
         }
         n = FormatInteger(out, iv);
     } else if (c.decimals >= ledgra::kDoubleDecimals) {
-        n = FormatG15(out, dv);
+        n = FormatExact(out, dv);
     } else {
         const auto r = std::to_chars(out, out + kNumberBuffer, dv, std::chars_format::fixed, c.decimals);
         n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - out) : kNumberBuffer;
-        if (n > width) n = FormatG15(out, dv);
+        if (n > width) n = FormatExact(out, dv);
     }
     return n > width ? 0 : n;
 }
@@ -426,6 +438,8 @@ int CODBCTable::Create(const std::string& name, const std::vector<DbfColumn>& co
     mode_ = Mode::Writing;
     version_ = 0x03;
     records_ = 0;
+    unfitNumbers_ = 0;
+    firstUnfitColumn_.clear();
     bufRecord_ = -1;
     bufDirty_ = false;
     if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
@@ -595,7 +609,7 @@ void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std:
     switch (c.type) {
     case 'C':
         if (kind == CDBField::Integer) n = FormatInteger(num, i);
-        else if (kind == CDBField::Double) n = FormatG15(num, d);
+        else if (kind == CDBField::Double) n = FormatExact(num, d);
         else if (kind == CDBField::Text) {
             if (oem) {
                 PutCell(c, s.data(), s.size(), false, codePage_ == 866 ? nullptr : &platform::OemToAnsiMap());
@@ -616,6 +630,7 @@ void CODBCTable::Put(int field, CDBField::Kind kind, long long i, double d, std:
             n = ParseNumber(std::string(s), v) ? FormatNumber(num, false, 0, v, c) : 0;
         } else if (kind != CDBField::Null) {
             n = FormatNumber(num, kind == CDBField::Integer, i, kind == CDBField::Integer ? static_cast<double>(i) : d, c);
+            if (n == 0 && unfitNumbers_++ == 0) firstUnfitColumn_ = c.name;
         }
         PutCell(c, num, n, true, nullptr);
         return;

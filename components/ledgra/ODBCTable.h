@@ -89,6 +89,12 @@ public:
     int GetFieldCount() const { return static_cast<int>(columns_.size()); }
     const DbfColumn& GetColumn(int field) const { return columns_.at(static_cast<size_t>(field)); }
     int GetRecordCount() const { return records_; }
+    // Numbers that a numeric column could not hold (not finite, or longer
+    // than the column even in the shortest exact form): their cells are left
+    // blank, never cut or spilled into the next column. Counted since the
+    // table was created or opened; the first such column is named.
+    int UnfitNumbers() const { return unfitNumbers_; }
+    const std::string& FirstUnfitColumn() const { return firstUnfitColumn_; }
 
     // Sets a value of a new table's record by column name; an unknown name or
     // a record or column out of range changes nothing.
@@ -182,6 +188,8 @@ private:
     int headerLength_ = 0;
     int recordLength_ = 1;
     int records_ = 0;
+    int unfitNumbers_ = 0;
+    std::string firstUnfitColumn_;
     std::FILE* file_ = nullptr;
     static constexpr size_t kIoBufferSize = 1 << 20;
     std::vector<char> ioBuffer_;  // the stream's buffer, alive while file_ is open

@@ -14,15 +14,22 @@ const char* PassName(ShapeKind kind) { return kind == ShapeKind::Lines ? "Лин
 
 std::string FileName(const std::string& path) { return path.substr(platform::FileNameStart(path)); }
 
-// "1 линия", "3 линии", "214 линий" (and the same for points).
-std::string Count(std::int64_t n, const char* one, const char* few, const char* many)
+} // namespace
+
+std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many)
 {
     const std::int64_t tens = n % 100, ones = n % 10;
     const char* word = (tens >= 11 && tens <= 14) ? many : ones == 1 ? one : (ones >= 2 && ones <= 4) ? few : many;
     return std::to_string(n) + " " + word;
 }
 
-} // namespace
+std::string UnfitNumbersText(const std::string& table, int count, const std::string& column)
+{
+    return "В таблице атрибутов " + table + " " + RussianCount(count, "значение не поместилось", "значения не поместились",
+                                                        "значений не поместились") +
+           " в числовое поле (первое — в поле " + column +
+           ": не число, бесконечность или число длиннее поля); эти ячейки оставлены пустыми.";
+}
 
 std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& file)
 {
@@ -47,11 +54,11 @@ std::string RunEndText(const RunSummary& s)
     std::string text = std::string(head) + ":";
     const char* sep = " ";
     if (s.lines.ran) {
-        text += sep + Count(s.lines.shapesAdded, "линия", "линии", "линий");
+        text += sep + RussianCount(s.lines.shapesAdded, "линия", "линии", "линий");
         sep = ", ";
     }
     if (s.points.ran) {
-        text += sep + Count(s.points.shapesAdded, "точка", "точки", "точек");
+        text += sep + RussianCount(s.points.shapesAdded, "точка", "точки", "точек");
         sep = ", ";
     }
     if (s.warnings > 0) text += std::string(sep) + "предупреждений: " + std::to_string(s.warnings);

@@ -96,7 +96,10 @@ bool SampleObjects::next(SampleObject& o)
     ObjectRecord& r = o.record;
     r = ObjectRecord{};
     r.pointCount = static_cast<std::int16_t>(n);
-    r.value = n == 1 ? static_cast<double>(rnd() % 300000) / 100.0 - 100.0 : static_cast<double>(rnd() % 1000) * 0.5;
+    // Heights in centimetres, each the double nearest its decimal (as a value
+    // typed into the old system was stored), from -100.00 to 2899.99.
+    r.value = n == 1 ? static_cast<double>(static_cast<std::int64_t>(rnd() % 300000) - 10000) / 100.0
+                     : static_cast<double>(rnd() % 1000) * 0.5;
     const char* code = i == 0 ? kCodes[0] : i == 1 ? kCodes[1] : kCodes[rnd() % std::size(kCodes)];
     SetField(r.code, kCodeSize, platform::Utf8ToOem(code));
     SetField(r.text, kTextSize, platform::Utf8ToOem(kTexts[(i + k_ + s_) % std::size(kTexts)]));

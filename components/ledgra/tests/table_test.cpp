@@ -1,5 +1,6 @@
 // dBASE tables written by Ledgra, read back through shapelib's reader.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
 #include <clocale>
 #include <shapefil.h>
@@ -14,6 +15,22 @@
 #include "components/ledgra/OutField.h"
 #include "platform/codepage.h"
 #include "temp_dir.h"
+
+namespace {
+
+// The first of "%.15g", "%.16g", "%.17g" that reads back as v.
+std::string ExactText(double v)
+{
+    char text[64];
+    for (int precision = 15; precision < 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, v);
+        if (std::strtod(text, nullptr) == v) return text;
+    }
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+}  // namespace
 
 namespace {
 
@@ -140,8 +157,9 @@ TEST(Table, UnknownNamesAndRowsChangeNothing)
     for (int f = 0; f < 9; ++f) EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 0, f)) << f;
 }
 
-// Numbers reach the cells as printf writes them: "%.15g" in double columns
-// and text columns, "%.*f" (or "%.15g" when that is too wide) with fewer
+// Numbers reach the cells as printf writes them: the first of "%.15g",
+// "%.16g" and "%.17g" that reads back exactly in double columns and text
+// columns, "%.*f" (or that exact form when it is too wide) with fewer
 // decimals, "%lld" of the rounded value without decimals; a number that does
 // not fit leaves the cell blank. The same through CDBField and the direct
 // setters, for chosen and for random values.
@@ -166,7 +184,7 @@ TEST(Table, NumbersAreFormattedAsPrintfWouldInEveryKindOfColumn)
     };
     auto fixed = [&](double v, int decimals, int width) {
         std::string text = printf("%.*f", decimals, v);
-        if (static_cast<int>(text.size()) > width) text = printf("%.15g", v);
+        if (static_cast<int>(text.size()) > width) text = ExactText(v);
         return cell(text, width, true);
     };
     std::vector<double> values = {0.0, -0.0, 0.1, 0.5, -2.5, 1.0 / 3.0, 123.456, 1e15, 1e16, 123456789012345678.0,
@@ -188,11 +206,11 @@ TEST(Table, NumbersAreFormattedAsPrintfWouldInEveryKindOfColumn)
                 else t.SetFieldValueN(r, f, v);
             }
             SCOPED_TRACE(printf("%.17g", v));
-            EXPECT_EQ(t.GetRaw(r, 0), cell(printf("%.15g", v), 24, true));
+            EXPECT_EQ(t.GetRaw(r, 0), cell(ExactText(v), 24, true));
             EXPECT_EQ(t.GetRaw(r, 1), fixed(v, 2, 10));
             EXPECT_EQ(t.GetRaw(r, 2), std::fabs(v) >= 9.2e18 ? std::string(11, ' ')
                                                               : cell(printf("%lld", std::llround(v)), 11, true));
-            EXPECT_EQ(t.GetRaw(r, 3), cell(printf("%.15g", v), 30, false));
+            EXPECT_EQ(t.GetRaw(r, 3), cell(ExactText(v), 30, false));
             EXPECT_EQ(t.GetRaw(r, 4), fixed(v, 5, 30));
         }
     }
@@ -200,7 +218,7 @@ TEST(Table, NumbersAreFormattedAsPrintfWouldInEveryKindOfColumn)
         const int r = t.AddRecord(0);
         for (int f = 0; f < 5; ++f) t.SetIntegerN(r, f, v);
         SCOPED_TRACE(v);
-        EXPECT_EQ(t.GetRaw(r, 0), cell(printf("%.15g", static_cast<double>(v)), 24, true));
+        EXPECT_EQ(t.GetRaw(r, 0), cell(ExactText(static_cast<double>(v)), 24, true));
         EXPECT_EQ(t.GetRaw(r, 2), cell(printf("%lld", v), 11, true));
         EXPECT_EQ(t.GetRaw(r, 3), cell(printf("%lld", v), 30, false));
     }
@@ -466,12 +484,14 @@ TEST(FieldSet, LoadtableCarriesEveryCellAsItStood)
     EXPECT_EQ(out.GetColumn(1).width, 24);
 }
 
-// Every double is written as printf's "%.15g" would write it, in a number
+// Every double is written as printf's "%.15g" would write it, or with 16 or
+// 17 digits where fifteen would not read back as the same double, in a number
 // column and in a text column: short decimals, numbers needing 16 or 17
 // digits, powers of ten and their neighbours, the edges of the plain and the
 // exponent form, zeros, the smallest and largest doubles, and random bit
-// patterns.
-TEST(Table, DoublesAreWrittenAsPrintfG15)
+// patterns. Every cell reads back as the double written, and fits the
+// number column's 24 characters.
+TEST(Table, DoublesAreWrittenInTheShortestPrintfFormThatReadsBackExactly)
 {
     std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1, 100, 123.5, 499.5, 0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3,
                                   1e15, 1e15 - 1, 999999999999999.9, 1e15 + 2, 1e14, 99999999999999.99, 1e-4,
@@ -523,10 +543,10 @@ TEST(Table, DoublesAreWrittenAsPrintfG15)
     ASSERT_EQ(back.GetRecordCount(), static_cast<int>(values.size()));
     int wrong = 0;
     for (size_t i = 0; i < values.size() && wrong < 10; ++i) {
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "%.15g", values[i]);
+        const std::string expected = ExactText(values[i]);
         const int r = static_cast<int>(i);
-        if (back.GetText(r, 0) != expected || back.GetText(r, 1) != expected) {
+        if (back.GetText(r, 0) != expected || back.GetText(r, 1) != expected ||
+            std::strtod(back.GetText(r, 0).c_str(), nullptr) != values[i]) {
             ++wrong;
             ADD_FAILURE() << std::hexfloat << values[i] << ": \"" << back.GetText(r, 0) << "\", \""
                           << back.GetText(r, 1) << "\", not \"" << expected << "\"";

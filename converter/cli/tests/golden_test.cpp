@@ -65,7 +65,7 @@ add-dos/12_lines.qml 1810 312b2a067959642f
 add-dos/12_lines.shp 441908 8dd53ec25e7b0d8b
 add-dos/12_lines.shx 3524 263284161f9ac4ba
 add-dos/12_points.cpg 3 949028184548d40f
-add-dos/12_points.dbf 65438 02530796a2767717
+add-dos/12_points.dbf 65438 f69332e76bbda467
 add-dos/12_points.qml 1933 4f186e5adca83ebe
 add-dos/12_points.shp 8276 8c6069b6e713f626
 add-dos/12_points.shx 2436 8826a2967a1764d1
@@ -85,7 +85,7 @@ add-dos/2_lines.qml 1810 312b2a067959642f
 add-dos/2_lines.shp 431100 ab43cf416245782d
 add-dos/2_lines.shx 3092 2c1614b86123c9cf
 add-dos/2_points.cpg 3 949028184548d40f
-add-dos/2_points.dbf 50720 8bbb1beee8afe2e6
+add-dos/2_points.dbf 50720 3a0808ae42857cc6
 add-dos/2_points.qml 1933 4f186e5adca83ebe
 add-dos/2_points.shp 6428 27f73a207d4b95c9
 add-dos/2_points.shx 1908 a780a9425f24d9c3
@@ -115,7 +115,7 @@ add-windows/12_lines.qml 1810 312b2a067959642f
 add-windows/12_lines.shp 441908 8dd53ec25e7b0d8b
 add-windows/12_lines.shx 3524 263284161f9ac4ba
 add-windows/12_points.cpg 4 1fc03cf1032622f4
-add-windows/12_points.dbf 65438 23b3c0fdb7c8f136
+add-windows/12_points.dbf 65438 583744b95b1c1bc6
 add-windows/12_points.qml 1933 4f186e5adca83ebe
 add-windows/12_points.shp 8276 8c6069b6e713f626
 add-windows/12_points.shx 2436 8826a2967a1764d1
@@ -135,7 +135,7 @@ add-windows/2_lines.qml 1810 312b2a067959642f
 add-windows/2_lines.shp 431100 ab43cf416245782d
 add-windows/2_lines.shx 3092 2c1614b86123c9cf
 add-windows/2_points.cpg 4 1fc03cf1032622f4
-add-windows/2_points.dbf 50720 684f2d33eaa9d9d3
+add-windows/2_points.dbf 50720 635ac090e555accf
 add-windows/2_points.qml 1933 4f186e5adca83ebe
 add-windows/2_points.shp 6428 27f73a207d4b95c9
 add-windows/2_points.shx 1908 a780a9425f24d9c3
@@ -165,7 +165,7 @@ dos/12_lines.qml 1810 312b2a067959642f
 dos/12_lines.shp 221004 ecfd9ffd5f250433
 dos/12_lines.shx 1812 bec848c0d0f50f4e
 dos/12_points.cpg 3 949028184548d40f
-dos/12_points.dbf 32880 06ae62f41ab7c41a
+dos/12_points.dbf 32880 b0a48d7b6f5cb16f
 dos/12_points.qml 1933 4f186e5adca83ebe
 dos/12_points.shp 4188 6c7c072c1c7463b0
 dos/12_points.shx 1268 8de3f83d3109322c
@@ -185,7 +185,7 @@ dos/2_lines.qml 1810 312b2a067959642f
 dos/2_lines.shp 215600 41474813735a3f3b
 dos/2_lines.shx 1596 f2609f3f80878112
 dos/2_points.cpg 3 949028184548d40f
-dos/2_points.dbf 25521 cedaa8d3110757f3
+dos/2_points.dbf 25521 31b5be1e2d9c828b
 dos/2_points.qml 1933 4f186e5adca83ebe
 dos/2_points.shp 3264 c0469810f9340cc4
 dos/2_points.shx 1004 3d463a7dfa01a432
@@ -225,7 +225,7 @@ windows/12_lines.qml 1810 312b2a067959642f
 windows/12_lines.shp 221004 ecfd9ffd5f250433
 windows/12_lines.shx 1812 bec848c0d0f50f4e
 windows/12_points.cpg 4 1fc03cf1032622f4
-windows/12_points.dbf 32880 94c2c7b08ff6279b
+windows/12_points.dbf 32880 4cbdae7a5c7de4a6
 windows/12_points.qml 1933 4f186e5adca83ebe
 windows/12_points.shp 4188 6c7c072c1c7463b0
 windows/12_points.shx 1268 8de3f83d3109322c
@@ -245,7 +245,7 @@ windows/2_lines.qml 1810 312b2a067959642f
 windows/2_lines.shp 215600 41474813735a3f3b
 windows/2_lines.shx 1596 f2609f3f80878112
 windows/2_points.cpg 4 1fc03cf1032622f4
-windows/2_points.dbf 25521 732582060d251818
+windows/2_points.dbf 25521 d62253edc9aa80b4
 windows/2_points.qml 1933 4f186e5adca83ebe
 windows/2_points.shp 3264 c0469810f9340cc4
 windows/2_points.shx 1004 3d463a7dfa01a432
