@@ -36,6 +36,9 @@ function(zent_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
+  # Where its corpus lives in the repository: fuzz/fuzz-seeds/<name> beside
+  # the folder that defines it (tools/run-fuzzers.sh reads and grows it).
+  file(WRITE ${CMAKE_BINARY_DIR}/bin/fuzz/${name}.corpus "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz-seeds/${name}\n")
   # `cmake --build . --target fuzzers` builds every fuzz target and only
   # what they need.
   if(NOT TARGET fuzzers)
