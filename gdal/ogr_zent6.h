@@ -3,7 +3,8 @@
 // A database folder (or its marker file "ZENTBASE") opens as a dataset with two
 // layers per КВС entry that has object files: "<number>_points" and
 // "<number>_lines", named as zent6-convert --all names its shapefiles, with the
-// fields of the converter's default field set plus the sheet's name. Text is
+// fields of the converter's default field set plus the sheet's name. Open
+// options: PALETTE, SRS and SWAP_XY (the converter's --swap-xy). Text is
 // decoded from cp866 at this edge; everything GDAL sees is UTF-8.
 #pragma once
 
@@ -48,7 +49,7 @@ class OGRZent6Layer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<
 
 public:
     OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
-                  std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs);
+                  std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs, bool swapXY);
     ~OGRZent6Layer() override;
 
     void ResetReading() override;
@@ -77,6 +78,7 @@ private:
 
     OGRFeatureDefn* defn_ = nullptr;
     bool points_;
+    bool swapXY_;  // the first stored coordinate is north: it becomes Y
     std::vector<LayerFile> files_;
     std::shared_ptr<const zent6::Palette> palette_;
 

@@ -9,17 +9,6 @@
 
 namespace zent6gdal {
 
-namespace {
-
-// "<number> - <name>" -> "<name>".
-std::string KvsName(const std::string& label)
-{
-    const auto dash = label.find(" - ");
-    return dash == std::string::npos ? label : label.substr(dash + 3);
-}
-
-}  // namespace
-
 bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
 {
     auto palette = std::make_shared<zent6::Palette>();
@@ -48,6 +37,8 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         }
     }
 
+    const bool swapXY = CPLTestBool(CSLFetchNameValueDef(openOptions, "SWAP_XY", "NO"));
+
     // The converter's rules: the same catalogue, refused where the converter
     // refuses it, with the same warnings.
     zent6::Catalogue catalogue;
@@ -74,10 +65,10 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
                              catalogue.ObjectFilePath(static_cast<int>(k), sheet.index)});
         }
         const std::string number = std::to_string(numbers[k]);
-        const std::string name = KvsName(catalogue.kvsLabels()[k]);
+        const std::string& name = catalogue.kvsNames()[k];
         for (const bool points : {true, false}) {
             auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
-                                                         files, palette, srs.get());
+                                                         files, palette, srs.get(), swapXY);
             layer->SetMetadataItem("DESCRIPTION", name.c_str());
             layer->SetMetadataItem("KVS_NUMBER", number.c_str());
             layers_.push_back(std::move(layer));

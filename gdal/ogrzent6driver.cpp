@@ -91,6 +91,8 @@ extern "C" void RegisterOGRZENT6()
                             "that gives COLORREF; the suite default when not set'/>"
                             "  <Option name='SRS' type='string' description='Coordinate system of the "
                             "layers, e.g. EPSG:28407; none when not set'/>"
+                            "  <Option name='SWAP_XY' type='boolean' default='NO' description='The database "
+                            "stores X north and Y east: the second coordinate becomes X'/>"
                             "</OpenOptionList>");
     driver->pfnIdentify = Identify;
     driver->pfnOpen = Open;

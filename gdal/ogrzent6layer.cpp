@@ -96,8 +96,9 @@ private:
 }  // namespace
 
 OGRZent6Layer::OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
-                             std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs)
-    : points_(points), files_(std::move(files)), palette_(std::move(palette)), warned_(files_.size(), false)
+                             std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs,
+                             bool swapXY)
+    : points_(points), swapXY_(swapXY), files_(std::move(files)), palette_(std::move(palette)), warned_(files_.size(), false)
 {
     defn_ = new OGRFeatureDefn(name.c_str());
     defn_->Reference();
@@ -223,6 +224,7 @@ OGRFeature* OGRZent6Layer::GetNextRawFeature()
 {
     zent6::ObjectRecord record;
     if (!NextObject(reader_, fileIndex_, opened_, record, nullptr)) return nullptr;
+    if (swapXY_) return MakeFeature(nextFid_++, fileIndex_, record, reader_.ys(), reader_.xs());
     return MakeFeature(nextFid_++, fileIndex_, record, reader_.xs(), reader_.ys());
 }
 
@@ -242,7 +244,10 @@ GIntBig OGRZent6Layer::GetFeatureCount(int force)
             ++count;
             const auto xs = reader.xs();
             const auto ys = reader.ys();
-            for (std::size_t i = 0; i < xs.size(); ++i) extent.Merge(xs[i], ys[i]);
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (swapXY_) extent.Merge(ys[i], xs[i]);
+                else extent.Merge(xs[i], ys[i]);
+            }
         }
         count_ = count;
         extent_ = extent;
@@ -326,6 +331,7 @@ OGRFeature* OGRZent6Layer::GetFeature(GIntBig fid)
                  files_[where.file].path.c_str(), static_cast<unsigned long long>(where.offset));
         return nullptr;
     }
+    if (swapXY_) return MakeFeature(fid, where.file, record, ys, xs);
     return MakeFeature(fid, where.file, record, xs, ys);
 }
 

@@ -86,7 +86,9 @@ int main(int argc, char** argv)
             const int count = point ? 1 : 2 + static_cast<int>(rng.next() % 37);
             xs.resize(count);
             ys.resize(count);
-            double x = 500000.0 + rng.next() % 100000, y = 6000000.0 + rng.next() % 100000;
+            // X the easting with its zone number, Y the northing, as the
+            // sample database stores them.
+            double x = 7400000.0 + rng.next() % 100000, y = 6000000.0 + rng.next() % 100000;
             for (int v = 0; v < count; ++v) {
                 xs[v] = x;
                 ys[v] = y;

@@ -58,7 +58,7 @@ const char* ShortUsage()
            "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
            "                     [--lines FILE.shp] [--mode add|overwrite] [--encoding dos|windows]\n"
            "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--srs EPSG:N]\n"
-           "                     [--no-style] [--yes] [--quiet]\n"
+           "                     [--swap-xy] [--no-style] [--yes] [--quiet]\n"
            "       zent6-convert --db DIR --all --out-dir DIR [same options]\n"
            "       zent6-convert --help\n";
 }
@@ -92,18 +92,36 @@ const char* FullHelp()
            "                        N Z Code Text SemanticT ScaleT GraphicT Color COLORREF\n"
            "                        (default: all nine for a new or overwritten table, the\n"
            "                        existing table's fields when adding to one)\n"
-           "  --srs EPSG:N          coordinate system of the coordinates, written as a .prj\n"
-           "                        beside each shapefile (any definition PROJ accepts);\n"
-           "                        nothing is reprojected (default: no .prj is written)\n"
-           "  --no-style            no QGIS style (.qml) beside the shapefiles; by default\n"
-           "                        one draws each object in its palette colour\n"
-           "  --yes                 answer Yes when adding to a shapefile of another type\n"
-           "                        (it is then overwritten); without it the tool stops\n"
+           "  --srs DEFINITION      coordinate system of the coordinates, written as a .prj\n"
+           "                        beside each shapefile: EPSG:N, WKT, ESRI WKT, PROJJSON,\n"
+           "                        a PROJ string or the path of a .prj (what GDAL accepts);\n"
+           "                        nothing is reprojected. Overwriting, the .prj is this\n"
+           "                        one or none (default: none); adding, an existing .prj\n"
+           "                        stays and a different system is refused\n"
+           "  --swap-xy             the database stores X north and Y east (surveyors'\n"
+           "                        order): the second coordinate becomes the shapes' X\n"
+           "                        (default: coordinates as stored)\n"
+           "  --no-style            no QGIS style (.qml) beside the shapefiles (an earlier\n"
+           "                        one of ours goes); by default one draws each object in\n"
+           "                        its palette colour. A style that is not ours (saved by\n"
+           "                        QGIS or edited) is never overwritten or removed\n"
+           "  --yes                 answer Yes to the questions the window asks; without it\n"
+           "                        the tool stops and changes nothing. They are asked\n"
+           "                        when adding to a shapefile of another type (it is then\n"
+           "                        overwritten), when the chosen fields leave out columns\n"
+           "                        of the existing table (they are dropped), and when the\n"
+           "                        shapefile's metadata (.qmd) says the same sheets of the\n"
+           "                        same database and КВС entry were added before (every\n"
+           "                        object would be there twice)\n"
            "  --quiet               no progress bar and no summary\n"
            "  --help                this text\n"
            "\n"
            "An option that takes a value may also be written --name=VALUE; each may be\n"
            "given once.\n"
+           "\n"
+           "Each run adds an entry to the shapefile's QGIS metadata file (.qmd): database,\n"
+           "КВС entry, sheets, encoding, mode, axis order, coordinate system, objects,\n"
+           "date and time; whatever else the file holds is kept.\n"
            "\n"
            "Exit codes: 0 done, 1 the conversion failed or was refused, 2 wrong usage,\n"
            "130 stopped by Ctrl-C (the files written so far stay valid).\n";
@@ -150,7 +168,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.action = Action::Help;
             r.ok = true;
             return r;
-        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet" || a == "--no-style")) {
+        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet" || a == "--no-style" ||
+                                   a == "--swap-xy")) {
             return fail("option " + a + " takes no value");
         } else if (a == "--list") {
             list = true;
@@ -162,6 +181,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.quiet = true;
         } else if (a == "--no-style") {
             o.style = false;
+        } else if (a == "--swap-xy") {
+            o.swapXY = true;
         } else if (a == "--db" || a == "--points" || a == "--lines" || a == "--out-dir" ||
                    a == "--palette" || a == "--kvs" || a == "--sheet" || a == "--mode" ||
                    a == "--encoding" || a == "--fields" || a == "--srs") {

@@ -22,6 +22,7 @@ struct Options {
     std::vector<std::string> fields; // empty = the default choice
     std::string srs;                // coordinate system for the .prj files, "" = none
     bool style = true;              // write the QGIS style (.qml) beside each shapefile
+    bool swapXY = false;            // the first stored coordinate is north (becomes Y)
     bool yes = false;
     bool quiet = false;
 };

@@ -109,6 +109,16 @@ public:
                 << "\n";
         return o_.yes;
     }
+    // A question whose Yes would repeat data: the refusal says how to go on.
+    bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override
+    {
+        const bool yes = AskYesNo(text, caption);
+        if (!yes)
+            io_.err << kProgram
+                    << "Ничего не изменено. Чтобы заменить объекты файла, запустите с --mode overwrite; "
+                       "чтобы добавить их ещё раз, — с --yes.\n";
+        return yes;
+    }
     void ProgressRange(int lower, int upper) override
     {
         lower_ = lower;
@@ -352,6 +362,9 @@ private:
         in.dbFolder = catalogue_.folder();
         in.prjWkt = prjWkt_;
         in.writeStyle = o_.style;
+        in.swapXY = o_.swapXY;
+        in.program = "zent6-convert";
+        in.kvsName = catalogue_.kvsNames()[k];
 
         CliUi ui(io_, o_);
         ui.label = Printable(catalogue_.kvsLabels()[k]);

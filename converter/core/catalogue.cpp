@@ -63,11 +63,16 @@ std::string WhyNotReadable(const std::string& path)
     return platform::FileErrorText(err);
 }
 
-std::string KvsLabel(std::uint16_t number, std::string_view oemName)
+std::string KvsName(std::string_view oemName)
 {
     std::size_t zero = oemName.find('\0');
     if (zero != std::string_view::npos) oemName = oemName.substr(0, zero);
-    return std::to_string(static_cast<std::int16_t>(number)) + " - " + platform::OemToUtf8(oemName);
+    return platform::OemToUtf8(oemName);
+}
+
+std::string KvsLabel(std::uint16_t number, std::string_view oemName)
+{
+    return std::to_string(static_cast<std::int16_t>(number)) + " - " + KvsName(oemName);
 }
 
 std::int32_t ParseSheetCount(std::string_view text)
@@ -181,6 +186,7 @@ void Catalogue::Clear()
 {
     folder_.clear();
     kvsLabels_.clear();
+    kvsNames_.clear();
     kvsNumbers_.clear();
     sheetsByKvs_.clear();
     sheetList_.clear();
@@ -233,6 +239,7 @@ bool Catalogue::LoadKvs(const std::string& folder)
         }
         kvsNumbers_.push_back(number);
         kvsLabels_.push_back(std::move(label));
+        kvsNames_.push_back(KvsName(std::string_view(name, sizeof name)));
     }
     sheetsByKvs_.assign(kvsNumbers_.size(), {});
     selectedKvs_ = kvsNumbers_.empty() ? -1 : 0;

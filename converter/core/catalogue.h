@@ -43,6 +43,8 @@ std::string WhyNotReadable(const std::string& path);
 // The label of a КВС entry: the number as a signed 16-bit value, " - ", the
 // name (cp866 bytes up to the first zero) converted to UTF-8.
 std::string KvsLabel(std::uint16_t number, std::string_view oemName);
+// The name alone: the cp866 bytes up to the first zero, in UTF-8.
+std::string KvsName(std::string_view oemName);
 // The first whitespace-delimited token of "r1list.ind" read as a signed
 // decimal integer; 0 when there is none.
 std::int32_t ParseSheetCount(std::string_view text);
@@ -95,6 +97,7 @@ public:
     const std::string& folder() const { return folder_; }  // with its separator
     const std::vector<std::string>& kvsLabels() const { return kvsLabels_; }
     const std::vector<std::int32_t>& kvsNumbers() const { return kvsNumbers_; }
+    const std::vector<std::string>& kvsNames() const { return kvsNames_; }  // the names alone, UTF-8
     const std::vector<std::vector<SheetEntry>>& sheetsByKvs() const { return sheetsByKvs_; }
     // The sheet list as the window shows it: "Все листы" followed by the
     // labels of sheetsByKvs()[selectedKvs()], or only "Нет листов"; empty
@@ -120,7 +123,7 @@ private:
     void FillSheetList();
 
     std::string folder_;
-    std::vector<std::string> kvsLabels_;
+    std::vector<std::string> kvsLabels_, kvsNames_;
     std::vector<std::int32_t> kvsNumbers_;
     std::vector<std::vector<SheetEntry>> sheetsByKvs_;
     std::vector<std::string> sheetList_;

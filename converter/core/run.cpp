@@ -1,11 +1,14 @@
 #include "converter/core/run.h"
 #include "converter/core/qmlstyle.h"
+#include "converter/core/companions.h"
+#include "converter/core/srs.h"
 #include "components/ledgra/DefaultFields.h"
 
 #include <cerrno>
 #include <cmath>
 #include <span>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -14,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/fileerror.h"
 #include "platform/folders.h"
+#include "platform/safereplace.h"
 #include "platform/event.h"
 
 namespace zent6 {
@@ -54,7 +58,36 @@ struct ConversionRun::Pass {
     std::unique_ptr<TargetCommit> target;  // set when the pass's shapefile is chosen
     RowFiller* rows = nullptr;   // the rows of runTable, once it is set up
     std::string addError;        // first failure of AddPoint/AddLine or of a row
+    std::size_t sheetsDone = 0;  // sheets converted (in part, for the last of a stopped pass)
+    std::string existingPrj;     // the target's ".prj" in add mode, kept as it is
 };
+
+namespace {
+
+// The database folder as the metadata records it: absolute, with its
+// separator, so that a relative path typed another time means the same.
+std::string DatabaseOf(const RunInputs& in)
+{
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(in.dbFolder, ec), ec);
+    std::string text = ec ? in.dbFolder : folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
+}
+
+// Styles earlier versions wrote without a marker, recognised as ours.
+std::vector<std::string> EarlierStyles(ShapeKind kind)
+{
+    const StyleGeometry g = kind == ShapeKind::Points ? StyleGeometry::Points : StyleGeometry::Lines;
+    return {QgisStyle(g, "COLORREF", "Text"), QgisStyle(g, "COLORREF", "")};
+}
+
+std::string MetadataKeptText(const std::string& path, const std::string& why)
+{
+    return "Файл метаданных " + path + " оставлен как есть, запись о конвертации в него не добавлена: " + why + ".";
+}
+
+}  // namespace
 
 ConversionRun::ConversionRun() : progress_(std::make_unique<UiProgress>(ui_)) {}
 
@@ -142,6 +175,33 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         p->shpExists = FileExists(p->folder + p->name + ".shp");
     }
 
+    // Files beside the shapefile that are a person's own are left alone: a
+    // style QGIS saved or a hand-edited one, and a metadata file that cannot
+    // be read or replaced.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        const std::string qml = p->target->TargetPath(".qml");
+        if (StyleOwnerOf(qml, EarlierStyles(p->kind)) == StyleOwner::Users) {
+            p->target->LeaveAlone(".qml");
+            if (in.writeStyle) AddWarning(UserStyleKeptText(qml));
+        }
+        const std::string qmd = p->target->TargetPath(".qmd");
+        std::string document, error, real;
+        bool missing = false;
+        if (!platform::ReadRegularFile(qmd, document, error, &missing, 16u << 20)) {
+            if (!missing) {
+                p->target->LeaveAlone(".qmd");
+                AddWarning(MetadataKeptText(qmd, error));
+            }
+        } else if (!MetadataReadable(document)) {
+            p->target->LeaveAlone(".qmd");
+            AddWarning(MetadataKeptText(qmd, "это не файл метаданных QGIS"));
+        } else if (!platform::CheckReplaceable(qmd, real, error)) {
+            p->target->LeaveAlone(".qmd");
+            AddWarning(MetadataKeptText(qmd, error));
+        }
+    }
+
     // A target file that could never be replaced (a folder, a pipe, a
     // read-only file) is refused before anything else is asked or written.
     for (Pass* p : {&lines, &points}) {
@@ -171,6 +231,51 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         if (q.type == q.pass->expected || !q.pass->shpExists || in.mode != 0) continue;
         if (!ui.AskYesNo(std::string(q.text), std::string("Внимание!"))) return EndEarly(RunSummary::End::Refused);
         q.pass->overwrite = 1;
+    }
+
+    // The coordinate system: overwriting, the ".prj" is the chosen one or
+    // none; adding, the existing one stays and must mean the chosen system.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        const std::string prj = p->target->TargetPath(".prj");
+        if (p->overwrite) {
+            if (in.prjWkt.empty()) p->target->RemoveOnCommit(".prj");
+            continue;
+        }
+        std::string existing, error;
+        bool missing = false;
+        if (!platform::ReadRegularFile(prj, existing, error, &missing, 1u << 20)) {
+            if (missing) continue;  // none yet: the chosen one is written
+            ReportError("Shape файл " + p->summary->shpPath + " нельзя дополнить: " + error + ".\nНичего не изменено.");
+            return EndEarly(RunSummary::End::Failed);
+        }
+        if (!in.prjWkt.empty() && !SameSystem(existing, in.prjWkt)) {
+            ReportError("Shape файл " + p->summary->shpPath + " нельзя дополнить: его система координат — " +
+                        SystemName(existing) + " (файл " + prj + "), а выбрана " + SystemName(in.prjWkt) +
+                        ". В одном файле не может быть двух систем координат: выберите систему файла или "
+                        "перезапишите его.\nНичего не изменено.");
+            return EndEarly(RunSummary::End::Failed);
+        }
+        p->existingPrj = existing;
+    }
+
+    // Adding sheets that the target's metadata says were added before would
+    // repeat every object: asked first (the answer Enter gives is No).
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target || p->overwrite || !p->shpExists || p->target->LeftAlone(".qmd")) continue;
+        std::string document, error;
+        if (!platform::ReadRegularFile(p->target->TargetPath(".qmd"), document, error, nullptr, 16u << 20)) continue;
+        std::vector<std::pair<std::int32_t, std::string>> wanted;
+        for (const SheetEntry& e : in.sheets) wanted.push_back({e.index, e.label});
+        const std::vector<std::string> before = SheetsAddedBefore(document, DatabaseOf(in), in.kvsNumber, wanted);
+        if (before.empty()) continue;
+        std::string list;
+        for (const std::string& b : before) list += "\r\n    " + b;
+        if (!ui.AskYesNoDefaultNo("В Shape файл " + p->summary->shpPath + " уже добавлены объекты этих листов БД " +
+                                      DatabaseOf(in) + ", КВС " + std::to_string(in.kvsNumber) + ":" + list +
+                                      "\r\nДобавить их ещё раз? Каждый объект этих листов будет в файле дважды.",
+                                  "Внимание!"))
+            return EndEarly(RunSummary::End::Refused);
     }
 
     // In add mode a shapefile whose files are already out of step is
@@ -250,34 +355,67 @@ RunSummary ConversionRun::EndEarly(RunSummary::End end)
     return summary_;
 }
 
-// The ".prj" and ".qml" of a target, written under its hidden name so that
-// they are switched in with the shapefile.
-bool ConversionRun::WriteCompanions(TargetCommit& target, const COutFieldArray& fields, ShapeKind kind,
-                                   std::string& error)
+// The companions of a target — ".prj", ".qml", ".qmd" — written under its
+// hidden name so that they are switched in with the shapefile.
+bool ConversionRun::WriteCompanions(Pass& pass, const COutFieldArray& fields, std::string& error)
 {
+    TargetCommit& target = *pass.target;
     auto put = [&](const std::string& extension, const std::string& bytes) {
         const std::string path = target.TempPath(extension);
         std::FILE* f = std::fopen(path.c_str(), "wb");
         const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         if (f && std::fclose(f) != 0) return false;
+        if (!ok) error = "Не удалось записать файл " + target.TargetPath(extension);
         return ok;
     };
-    if (!in_->prjWkt.empty() && !put(".prj", in_->prjWkt)) {
-        error = "Не удалось записать файл " + target.TargetPath(".prj");
-        return false;
-    }
-    if (in_->writeStyle) {
+    // Adding keeps the existing ".prj" as it is (it means the chosen system).
+    if (!in_->prjWkt.empty() && pass.existingPrj.empty() && !put(".prj", in_->prjWkt)) return false;
+
+    if (!target.LeftAlone(".qml")) {
         std::string colour, text;
         for (const COutField& f : fields.Fields()) {
             if (f.content == ledgra::ContentColourRef && colour.empty()) colour = f.name;
             if (f.content == ledgra::ContentText && text.empty()) text = f.name;
         }
-        if (!colour.empty() &&
-            !put(".qml", QgisStyle(kind == ShapeKind::Points ? StyleGeometry::Points : StyleGeometry::Lines,
-                                   colour, text))) {
-            error = "Не удалось записать файл " + target.TargetPath(".qml");
-            return false;
+        const StyleGeometry geometry = pass.kind == ShapeKind::Points ? StyleGeometry::Points : StyleGeometry::Lines;
+        if (in_->writeStyle && !colour.empty()) {
+            if (!put(".qml", MarkedStyle(QgisStyle(geometry, colour, text)))) return false;
+        } else {
+            // Off, or a table without colours: our old style would draw from
+            // a column that is not there.
+            target.RemoveOnCommit(".qml");
         }
+    }
+
+    if (!target.LeftAlone(".qmd")) {
+        Provenance p;
+        char when[32];
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+        p.when = when;
+        p.program = in_->program.empty() ? std::string("zent6") : in_->program;
+        p.database = DatabaseOf(*in_);
+        p.kvsNumber = in_->kvsNumber;
+        p.kvsName = in_->kvsName;
+        for (std::size_t i = 0; i < in_->sheets.size() && i < pass.sheetsDone; ++i)
+            p.sheets.push_back({in_->sheets[i].index, in_->sheets[i].label});
+        p.encoding = in_->encoding == 0 ? "DOS (cp866)" : "Windows (cp1251)";
+        p.append = !pass.overwrite;
+        p.swapXY = in_->swapXY;
+        const std::string& srs = pass.existingPrj.empty() ? in_->prjWkt : pass.existingPrj;
+        p.srs = srs.empty() ? std::string() : SystemName(srs);
+        p.objects = pass.summary->shapesAdded;
+        p.points = pass.kind == ShapeKind::Points;
+        std::string document, readError;
+        platform::ReadRegularFile(target.TargetPath(".qmd"), document, readError, nullptr, 16u << 20);
+        const std::string title = "КВС " + std::to_string(in_->kvsNumber) + " — " + in_->kvsName;
+        const std::string abstract = std::string(pass.kind == ShapeKind::Points ? "Точечные" : "Линейные") +
+                                     " объекты БД ЗЕНТ 6 " + p.database + ", " + title + ".";
+        const std::string updated =
+            MetadataWithEntry(document, ProvenanceText(p), pass.name, title, abstract, pass.overwrite != 0);
+        if (!updated.empty() && !put(".qmd", updated)) return false;
     }
     return true;
 }
@@ -363,6 +501,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
             if (!ui.CanContinue()) break;
             const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets[i].index);
             ui.ProgressText(SheetProgressText(pass.kind, i + 1, in_->sheets.size(), file));
+            pass.sheetsDone = i + 1;
             ConvertFile(pass, file);
             ui.ProgressShow(false);
             write();
@@ -373,6 +512,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         if (!in_->sheets.empty()) {
             const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets.front().index);
             ui.ProgressText(SheetProgressText(pass.kind, 1, 1, file));
+            pass.sheetsDone = 1;
             ConvertFile(pass, file);
         }
         write();
@@ -400,7 +540,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         AddWarning(UnfitNumbersText(realTable, runTable.UnfitNumbers(), runTable.FirstUnfitColumn()));
     runTable.Close();
     std::string error;
-    if (!WriteCompanions(target, fields, pass.kind, error)) return failPass(error);
+    if (!WriteCompanions(pass, fields, error)) return failPass(error);
     if (!target.Commit(error)) {
         ReportError(error);
         pass.summary->shapesAdded = pass.summary->rowsAdded = 0;
@@ -495,6 +635,7 @@ void ConversionRun::TakeObject(Pass& pass, const std::string& path, std::uint64_
 {
     RunUi& ui = *ui_;
     const bool pointPass = pass.kind == ShapeKind::Points;
+    if (in_->swapXY) std::swap(xs, ys);  // the first coordinate is north
     colour_ = palette_.Colour(object_.colour);
     KVStoSHP* shapes = pass.shapes;
     int id = -1;

@@ -47,6 +47,12 @@ public:
     virtual void Message(const std::string& text, const std::string& caption, bool stopIcon) = 0;
     // A Yes/No question without icon; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // The same with «Нет» as the answer Enter gives (a question whose Yes
+    // repeats data).
+    virtual bool AskYesNoDefaultNo(const std::string& text, const std::string& caption)
+    {
+        return AskYesNo(text, caption);
+    }
 
     // The progress bar (the window's control 1022). A file being converted
     // sets the range 0..1000 and position 0, then shows it; the shape
@@ -90,12 +96,24 @@ struct RunInputs {
     std::vector<SheetEntry> sheets;
     std::string palettePath;
     std::string dbFolder;       // a separator is added when missing
-    // Beside each shapefile, switched in with its other files: the ".prj"
-    // with this ESRI WKT (empty: an existing ".prj" is left as it is), and a
-    // QGIS style ".qml" drawing each object in its palette colour when the
-    // table carries COLORREF.
+    // Beside each shapefile, switched in with its other files:
+    // - the ".prj" with this ESRI WKT. Overwriting, the target's ".prj" is
+    //   this one or none at all (empty: an old one goes). Adding, an existing
+    //   ".prj" stays; a different system than this one is refused before
+    //   anything is written (one file, one coordinate system);
+    // - the QGIS style ".qml" drawing each object in its palette colour when
+    //   the table carries COLORREF, or none when writeStyle is off; a style
+    //   that is not exactly one we wrote (a user's) is never touched;
+    // - the layer metadata ".qmd", where each run adds an entry telling what
+    //   it wrote (database, КВС entry, sheets, encoding, mode, axis order,
+    //   coordinate system, objects, date and time).
     std::string prjWkt;
     bool writeStyle = false;
+    // The objects' first coordinate becomes the shapes' Y and the second X
+    // (a database stored in the surveyors' order: X north, Y east).
+    bool swapXY = false;
+    std::string kvsName;        // the КВС entry's name, for the metadata
+    std::string program;        // who ran it, for the metadata ("zent6-convert")
 };
 
 // What a run did, for the batch tool's summary.
@@ -187,7 +205,7 @@ private:
         Abort,   // could not start: the run ends at once, nothing of the pass written
     };
     PassResult RunPass(Pass& pass);
-    bool WriteCompanions(TargetCommit& target, const COutFieldArray& fields, ShapeKind kind, std::string& error);
+    bool WriteCompanions(Pass& pass, const COutFieldArray& fields, std::string& error);
     RunSummary EndEarly(RunSummary::End end);  // enables the controls, hides the progress bar
     void ConvertFile(Pass& pass, const std::string& path);
     // The point pass's file from what the line pass kept of it.

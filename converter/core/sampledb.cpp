@@ -9,6 +9,10 @@
 
 namespace zent6 {
 
+double SampleSheetX(int s) { return 7400000.0 + (s % 12) * 4000.0; }
+double SampleSheetY(int s) { return 6000000.0 - (s / 12) * 5000.0; }
+
+
 namespace {
 
 // splitmix64: small, fast, and the same on every platform and compiler.
@@ -112,8 +116,11 @@ bool SampleObjects::next(SampleObject& o)
         if (rnd() % 3 == 0) r.colour |= static_cast<std::uint16_t>((rnd() % 256) << 8);
     }
 
-    // Gauss-Krüger metres around the sheet, with millimetre fractions.
-    const double x0 = 6000000.0 + (s_ % 12) * 4000.0, y0 = 7400000.0 + (s_ / 12) * 5000.0;
+    // Gauss-Krüger metres around the sheet, with millimetre fractions, in
+    // the order a GIS takes them: X the easting with its zone number (zone 7,
+    // 37.5° E), Y the northing (54° N), so that the sample lies in sheet N-37
+    // read as EPSG:28407.
+    const double x0 = SampleSheetX(s_), y0 = SampleSheetY(s_);
     o.xs.resize(n);
     o.ys.resize(n);
     double x = x0 + static_cast<double>(rnd() % 4000000) / 1000.0;
@@ -147,7 +154,7 @@ bool WriteSampleDatabase(const std::string& folder, const SampleOptions& options
     for (int s = 0; s < options.sheets; ++s) {
         SheetData d;
         d.name = SampleSheetName(s);
-        const double x0 = 6000000.0 + (s % 12) * 4000.0, y0 = 7400000.0 + (s / 12) * 5000.0;
+        const double x0 = SampleSheetX(s), y0 = SampleSheetY(s);
         d.values = {x0, y0, x0 + 4000.0, y0, x0 + 4000.0, y0 + 5000.0, x0, y0 + 5000.0};
         sheets.push_back(d);
     }

@@ -30,6 +30,11 @@ struct SampleKvs {
 const std::vector<SampleKvs>& SampleKvsEntries();
 // The name of sheet s ("N-37-1", "N-37-2", ...).
 std::string SampleSheetName(int s);
+// The south-west corner of sheet s (4 km by 5 km), in Gauss-Krüger metres of
+// zone 7: X the easting with the zone number, Y the northing. Objects store
+// X first.
+double SampleSheetX(int s);
+double SampleSheetY(int s);
 // Whether entry k (index in SampleKvsEntries) has an object file on sheet s.
 bool SampleHasObjectFile(int k, int s);
 

@@ -1,6 +1,9 @@
 #include "converter/core/srs.h"
 
-#include <proj.h>
+#include <ogr_spatialref.h>
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
 
 #include <memory>
 
@@ -8,52 +11,88 @@ namespace zent6 {
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(PJ_CONTEXT* c) const { proj_context_destroy(c); }
-};
-struct ObjectDeleter {
-    void operator()(PJ* p) const { proj_destroy(p); }
-};
+// A coordinate system read from what a GIS user types (GDAL's own rules:
+// "EPSG:n", WKT1/WKT2, ESRI WKT, PROJJSON, PROJ strings with or without
+// +type=crs, urn:ogc:def:crs:…, the path of an existing ".prj"). False with
+// `error` (Russian) otherwise.
+bool ParseSystem(const std::string& definition, OGRSpatialReference& srs, std::string& error)
+{
+    if (definition.find_first_not_of(" \t\r\n") == std::string::npos) {
+        error = "Не задана система координат";
+        return false;
+    }
+    // GDAL's own messages are English and go nowhere; ours say what failed.
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    const OGRErr err = srs.SetFromUserInput(definition.c_str());
+    CPLPopErrorHandler();
+    if (err != OGRERR_NONE) {
+        error = "Неизвестная система координат: " + definition;
+        return false;
+    }
+    if (!srs.IsGeographic() && !srs.IsProjected() && !srs.IsGeocentric() && !srs.IsCompound() &&
+        !srs.IsLocal()) {
+        error = "Это не система координат: " + definition;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool EsriWktFor(const std::string& definition, std::string& wkt, std::string& error)
 {
     wkt.clear();
-    std::unique_ptr<PJ_CONTEXT, ContextDeleter> ctx(proj_context_create());
-    if (!ctx) {
-        error = "Не удалось открыть базу систем координат (PROJ)";
-        return false;
-    }
-    // PROJ's own messages are English and go nowhere; ours say what failed.
-    proj_log_level(ctx.get(), PJ_LOG_NONE);
-    std::unique_ptr<PJ, ObjectDeleter> crs(proj_create(ctx.get(), definition.c_str()));
-    if (!crs) {
-        error = "Неизвестная система координат: " + definition;
-        return false;
-    }
-    switch (proj_get_type(crs.get())) {
-    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
-    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
-    case PJ_TYPE_GEOCENTRIC_CRS:
-    case PJ_TYPE_PROJECTED_CRS:
-    case PJ_TYPE_COMPOUND_CRS:
-    case PJ_TYPE_BOUND_CRS:
-    case PJ_TYPE_GEOGRAPHIC_CRS:
-    case PJ_TYPE_OTHER_CRS:
-        break;
-    default:
-        error = "Это не система координат: " + definition;
-        return false;
-    }
-    const char* options[] = {"MULTILINE=NO", nullptr};
-    const char* text = proj_as_wkt(ctx.get(), crs.get(), PJ_WKT1_ESRI, options);
-    if (!text || !*text) {
+    OGRSpatialReference srs;
+    if (!ParseSystem(definition, srs, error)) return false;
+    char* text = nullptr;
+    const char* options[] = {"FORMAT=WKT1_ESRI", "MULTILINE=NO", nullptr};
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    const OGRErr err = srs.exportToWkt(&text, options);
+    CPLPopErrorHandler();
+    if (err != OGRERR_NONE || !text || !*text) {
+        CPLFree(text);
         error = "Систему координат " + definition + " нельзя записать в файл .prj";
         return false;
     }
     wkt = text;
+    CPLFree(text);
     return true;
+}
+
+bool SameSystem(const std::string& a, const std::string& b)
+{
+    OGRSpatialReference sa, sb;
+    std::string error;
+    if (!ParseSystem(a, sa, error) || !ParseSystem(b, sb, error)) return a == b;
+    // By meaning: the same datum, projection and parameters, whatever the
+    // names and the axis order the text gives.
+    const char* options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS",
+                             nullptr};
+    return sa.IsSame(&sb, options) != 0;
+}
+
+std::string SystemName(const std::string& definition)
+{
+    OGRSpatialReference srs;
+    std::string error;
+    if (!ParseSystem(definition, srs, error)) return definition;
+    // A ".prj" in ESRI WKT carries no code: the EPSG system it matches
+    // gives the name and the code users know.
+    if (!srs.GetAuthorityCode(nullptr)) {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        OGRSpatialReference* match = srs.FindBestMatch(90, "EPSG");
+        CPLPopErrorHandler();
+        if (match) {
+            srs = *match;
+            match->Release();
+        }
+    }
+    const char* name = srs.GetName();
+    std::string text = name && *name ? name : "без названия";
+    const char* authority = srs.GetAuthorityName(nullptr);
+    const char* code = srs.GetAuthorityCode(nullptr);
+    if (authority && code) text += std::string(" (") + authority + ":" + code + ")";
+    return text;
 }
 
 const std::vector<KnownSrs>& KnownSystems()

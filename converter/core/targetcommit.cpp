@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -246,8 +247,12 @@ bool Switch(std::vector<Step>& steps, std::string& failedPath, int& failedErr)
     for (size_t i = 0; i < steps.size(); ++i) {
         Step& s = steps[i];
         struct stat st {};
-        if (::lstat(s.fresh.c_str(), &st) != 0) continue;  // switched already (a journal replayed)
-        if (::rename(s.fresh.c_str(), s.real.c_str()) == 0) continue;
+        if (s.fresh.empty()) {  // a file the switch removes (its backup keeps it until the end)
+            if (::unlink(s.real.c_str()) == 0 || errno == ENOENT) continue;
+        } else {
+            if (::lstat(s.fresh.c_str(), &st) != 0) continue;  // switched already (a journal replayed)
+            if (::rename(s.fresh.c_str(), s.real.c_str()) == 0) continue;
+        }
         failedPath = s.real;
         failedErr = errno;
         for (size_t k = 0; k < i; ++k) {
@@ -279,10 +284,13 @@ bool TargetCommit::StepsAreOurs(const std::vector<std::string>& fields) const
             if (!ResolveLinks(folder_ + name_ + ext, expected) || !ResolveLinks(TargetPath(ext), spelled)) continue;
             if (real != expected && real != spelled) continue;
             const std::string dir = DirOf(real);
-            if (fresh.size() <= dir.size() + ext.size() || fresh.compare(0, dir.size(), dir) != 0 ||
-                fresh.compare(fresh.size() - ext.size(), ext.size(), ext) != 0)
+            // A new file, or for a file the switch removes its backup, names the run.
+            const std::string& named = fresh.empty() ? backup : fresh;
+            const std::string tail = fresh.empty() ? kBackup + ext : ext;
+            if (named.size() <= dir.size() + tail.size() || named.compare(0, dir.size(), dir) != 0 ||
+                named.compare(named.size() - tail.size(), tail.size(), tail) != 0)
                 continue;
-            const std::string stem = fresh.substr(dir.size(), fresh.size() - dir.size() - ext.size());
+            const std::string stem = named.substr(dir.size(), named.size() - dir.size() - tail.size());
             if (!IsRunStem(stem, stem_) || (!run.empty() && stem != run)) continue;
             if (!backup.empty() && backup != dir + stem + kBackup + ext) continue;
             run = stem;
@@ -298,8 +306,13 @@ const std::vector<std::string>& TargetCommit::Extensions()
 {
     // The style and the coordinate system first: a target is complete once
     // its ".shp" is in place.
-    static const std::vector<std::string> order{".qml", ".prj", ".cpg", ".dbf", ".shx", ".shp"};
+    static const std::vector<std::string> order{".qml", ".qmd", ".prj", ".cpg", ".dbf", ".shx", ".shp"};
     return order;
+}
+
+bool TargetCommit::LeftAlone(const std::string& extension) const
+{
+    return std::find(leftAlone_.begin(), leftAlone_.end(), extension) != leftAlone_.end();
 }
 
 TargetCommit::TargetCommit(const std::string& folder, const std::string& name)
@@ -425,6 +438,7 @@ bool TargetCommit::CheckReplaceable(std::string& error) const
         return false;
     }
     for (const std::string& ext : Extensions()) {
+        if (LeftAlone(ext)) continue;
         std::string real;
         if (!platform::CheckReplaceable(TargetPath(ext), real, error)) {
             error += " Ничего не изменено.";
@@ -439,9 +453,25 @@ bool TargetCommit::Commit(std::string& error)
     // Which new files there are, and where each goes.
     std::vector<Step> steps;
     for (const std::string& ext : Extensions()) {
+        if (LeftAlone(ext)) {
+            ::unlink(TempPath(ext).c_str());
+            continue;
+        }
         const std::string fresh = TempPath(ext);
         struct stat st {};
-        if (::lstat(fresh.c_str(), &st) != 0) continue;
+        const bool removal = std::find(removed_.begin(), removed_.end(), ext) != removed_.end();
+        if (::lstat(fresh.c_str(), &st) != 0) {
+            if (!removal) continue;
+            // The file goes with the switch: kept as a backup until it is done.
+            Step s;
+            const std::string target = TargetPath(ext);
+            if (::lstat(target.c_str(), &st) != 0) continue;  // nothing to remove
+            if (!ResolveLinks(target, s.real)) s.real = target;
+            if (S_ISLNK(st.st_mode)) s.real = target;  // the link goes, not what it names
+            s.backup = DirOf(s.real) + tempName_ + kBackup + ext;
+            steps.push_back(s);
+            continue;
+        }
         Step s;
         const std::string target = TargetPath(ext);
         if (!ResolveLinks(target, s.real)) {
@@ -482,6 +512,10 @@ bool TargetCommit::Commit(std::string& error)
     // they replace. What the writers' early flushing met counts as well.
     platform::Writeback::Settle();
     for (Step& s : steps) {
+        if (s.fresh.empty()) {
+            s.hadOld = true;
+            continue;
+        }
         int fd = ::open(s.fresh.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return fail(s.real, errno);
         struct stat old {};

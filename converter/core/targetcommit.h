@@ -38,8 +38,18 @@ public:
     TargetCommit(const TargetCommit&) = delete;
     TargetCommit& operator=(const TargetCommit&) = delete;
 
-    // The extensions of a target, in the order Commit switches them.
+    // The extensions of a target, in the order Commit switches them: the
+    // companions (style, metadata, coordinate system) first, ".shp" last.
     static const std::vector<std::string>& Extensions();
+
+    // A file of the target that this run neither checks, writes nor removes
+    // (a user's own style beside the shapefile).
+    void LeaveAlone(const std::string& extension) { leftAlone_.push_back(extension); }
+    bool LeftAlone(const std::string& extension) const;
+    // A file of the target that the switch removes (a ".prj" the run turned
+    // off), as part of the switch: it is gone exactly when the new files are
+    // in place, and back if the switch fails.
+    void RemoveOnCommit(const std::string& extension) { removed_.push_back(extension); }
 
     // Takes the target's writer lock without waiting (an advisory lock on a
     // hidden file beside the target, which the system releases when the
@@ -89,6 +99,7 @@ private:
     bool StepsAreOurs(const std::vector<std::string>& fields) const;
 
     std::string folder_, name_, stem_, tempName_;
+    std::vector<std::string> leftAlone_, removed_;
     std::string lockPath_;
     int lockFd_ = -1;
     bool committed_ = false;

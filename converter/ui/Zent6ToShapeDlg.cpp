@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QActionGroup>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -73,6 +74,12 @@ public:
     bool AskYesNo(const std::string& text, const std::string& caption) override
     {
         return platform::MessageBox(QString::fromStdString(text), QString::fromStdString(caption), platform::MB_YESNO,
+                                    &dlg_) == platform::IDYES;
+    }
+    bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override
+    {
+        return platform::MessageBox(QString::fromStdString(text), QString::fromStdString(caption),
+                                    platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
                                     &dlg_) == platform::IDYES;
     }
 
@@ -250,12 +257,26 @@ void CZent6ToShapeDlg::FillWindowMenu(QMenu& menu)
                                   QStringLiteral("…"));
     srs->setObjectName(QStringLiteral("srsAction"));
     connect(srs, &QAction::triggered, this, [this] { OnChooseSrs(); });
+    QMenu* axes = menu.addMenu(QStringLiteral("Порядок осей: ") +
+                               (swapXY_ ? QStringLiteral("X↔Y") : QStringLiteral("как в БД")));
+    axes->setObjectName(QStringLiteral("axesMenu"));
+    auto* axisGroup = new QActionGroup(axes);
+    for (const bool swap : {false, true}) {
+        QAction* a = axes->addAction(swap ? QStringLiteral("X↔Y (в БД первая координата — север)")
+                                          : QStringLiteral("как в БД (первая координата — X)"));
+        a->setObjectName(swap ? QStringLiteral("axesSwapAction") : QStringLiteral("axesAsStoredAction"));
+        a->setCheckable(true);
+        a->setChecked(swapXY_ == swap);
+        axisGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, swap] { SetSwapXY(swap); });
+    }
     QAction* style = menu.addAction(QStringLiteral("Стиль для QGIS (.qml) рядом с Shape файлами"));
     style->setObjectName(QStringLiteral("styleAction"));
     style->setCheckable(true);
     style->setChecked(writeStyle_);
     connect(style, &QAction::toggled, this, [this](bool on) { SetWriteStyle(on); });
     srs->setEnabled(!InProcess());
+    axes->setEnabled(!InProcess());
     style->setEnabled(!InProcess());
     menu.addSeparator();
     QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
@@ -269,12 +290,20 @@ namespace {
 const QString kGisSection = QStringLiteral("ГИС");
 const QString kSrsKey = QStringLiteral("Система координат");
 const QString kStyleKey = QStringLiteral("Стиль QGIS");
+const QString kSwapKey = QStringLiteral("Порядок осей X-Y");
 } // namespace
 
 void CZent6ToShapeDlg::LoadGisOptions()
 {
     srsDefinition_ = platform::ProfileGetString(kGisSection, kSrsKey);
     writeStyle_ = platform::ProfileGetInt(kGisSection, kStyleKey, 1) != 0;
+    swapXY_ = platform::ProfileGetInt(kGisSection, kSwapKey, 0) != 0;
+}
+
+void CZent6ToShapeDlg::SetSwapXY(bool swap)
+{
+    swapXY_ = swap;
+    platform::ProfileWriteInt(kGisSection, kSwapKey, swap ? 1 : 0);
 }
 
 bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition, std::string* error)
@@ -663,6 +692,7 @@ void CZent6ToShapeDlg::OnPreview()
     for (const SheetEntry& sheet : catalogue.SheetsForRun(k, sheetList->currentIndex()))
         request.files.push_back(catalogue.ObjectFilePath(k, sheet.index));
     request.palettePath = Native(palettePath->text());
+    request.swapXY = swapXY_;
     auto* window = new CPreviewWindow(request, this);
     window->show();
 }
@@ -698,6 +728,9 @@ RunInputs CZent6ToShapeDlg::TakeRunInputs()
     in.dbFolder = Native(dbPath->text());
     in.prjWkt = prjWkt_;
     in.writeStyle = writeStyle_;
+    in.swapXY = swapXY_;
+    in.program = "Zent6ToShape";
+    if (k >= 0 && k < static_cast<int>(catalogue.kvsNames().size())) in.kvsName = catalogue.kvsNames()[static_cast<size_t>(k)];
     return in;
 }
 

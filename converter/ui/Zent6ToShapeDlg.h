@@ -115,6 +115,11 @@ public:
     // the profile, on unless the user turned it off.
     void SetWriteStyle(bool on);
     bool WriteStyle() const { return writeStyle_; }
+    // Axis order of the next runs and previews: false as stored (the first
+    // coordinate is X), true swapped (the database stores X north, Y east).
+    // Kept in the profile.
+    void SetSwapXY(bool swap);
+    bool SwapXY() const { return swapXY_; }
     // The coordinate-system dialog; tests replace it so that no modal window
     // opens. It gets the current definition and returns the new one, or
     // nothing when cancelled.
@@ -204,6 +209,7 @@ private:
     QString srsDefinition_;  // "" = none
     std::string prjWkt_;     // its ESRI WKT, taken when a run starts
     bool writeStyle_ = true;
+    bool swapXY_ = false;
     void LoadGisOptions();
 
     // What the run's worker hands to the bar; applied on the UI thread by

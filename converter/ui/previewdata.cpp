@@ -163,8 +163,9 @@ PreviewData LoadPreview(const PreviewRequest& request, PreviewLoadControl& contr
         ++d.filesRead;
         while (reader.next(record)) {
             ++d.objectsRead;
-            const auto xs = reader.xs();
-            const auto ys = reader.ys();
+            // The axis order the runs use: swapped, the first coordinate is north.
+            const auto xs = request.swapXY ? reader.ys() : reader.xs();
+            const auto ys = request.swapXY ? reader.xs() : reader.ys();
             const std::size_t n = xs.size();
             // An object that cannot be shown: counted, and said with its place.
             auto notShown = [&](const QString& why) {

@@ -31,6 +31,7 @@ struct PreviewRequest {
     QString title;                   // the КВС entry and the sheet, for the window caption
     std::vector<std::string> files;  // native paths of the object files
     std::string palettePath;
+    bool swapXY = false;             // the first stored coordinate is north (shown as Y)
 };
 
 // A line of two or more vertices.

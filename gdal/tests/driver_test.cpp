@@ -582,4 +582,52 @@ TEST_F(Zent6Driver, ExtremeZValuesReachTheTableAndGdalReadsThemBack)
         EXPECT_EQ(feature->GetFieldAsDouble("Z"), values[i]);
     }
 }
+
+// The sample database stores X as the easting of Gauss-Krüger zone 7 (with
+// the zone number) and Y as the northing: read as EPSG:28407 it lies in sheet
+// N-37 (36°–42° E, 52°–56° N), as its sheet names say. SWAP_XY reads a
+// database stored the other way round.
+TEST_F(Zent6Driver, TheSampleLiesInSheetN37AndSwapXYSwapsTheAxes)
+{
+    Dataset ds = OpenWith(db(), "ZENT6", {"SRS=EPSG:28407"});
+    ASSERT_TRUE(ds);
+    OGRSpatialReference wgs84;
+    wgs84.importFromEPSG(4326);
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    for (int i = 0; i < ds->GetLayerCount(); ++i) {
+        OGRLayer* layer = ds->GetLayer(i);
+        OGREnvelope extent;
+        if (layer->GetExtent(&extent) != OGRERR_NONE) continue;
+        std::unique_ptr<OGRCoordinateTransformation> toWgs(
+            OGRCreateCoordinateTransformation(layer->GetSpatialRef(), &wgs84));
+        ASSERT_TRUE(toWgs);
+        for (double x : {extent.MinX, extent.MaxX}) {
+            for (double y : {extent.MinY, extent.MaxY}) {
+                double lon = x, lat = y;
+                ASSERT_TRUE(toWgs->Transform(1, &lon, &lat));
+                EXPECT_GT(lon, 36.0) << layer->GetName();
+                EXPECT_LT(lon, 42.0) << layer->GetName();
+                EXPECT_GT(lat, 52.0) << layer->GetName();
+                EXPECT_LT(lat, 56.0) << layer->GetName();
+            }
+        }
+    }
+
+    Dataset swapped = OpenWith(db(), "ZENT6", {"SWAP_XY=YES"});
+    Dataset plain = OpenWith(db(), "ZENT6");
+    ASSERT_TRUE(swapped && plain);
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<OGRFeature> a(plain->GetLayer(i)->GetNextFeature());
+        std::unique_ptr<OGRFeature> b(swapped->GetLayer(i)->GetNextFeature());
+        ASSERT_TRUE(a && b);
+        OGREnvelope ea, eb;
+        a->GetGeometryRef()->getEnvelope(&ea);
+        b->GetGeometryRef()->getEnvelope(&eb);
+        EXPECT_EQ(ea.MinX, eb.MinY);
+        EXPECT_EQ(ea.MaxY, eb.MaxX);
+        std::unique_ptr<OGRFeature> random(swapped->GetLayer(i)->GetFeature(0));
+        ASSERT_TRUE(random);
+        EXPECT_TRUE(random->Equal(b.get()));
+    }
+}
 }  // namespace

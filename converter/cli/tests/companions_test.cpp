@@ -78,10 +78,11 @@ TEST(Companions, SrsWritesAnEsriPrjBesideEachShapefileAndUnknownCodesAreRefusedF
         EXPECT_EQ(wkt.find('\n'), std::string::npos);
     }
 
-    // Without --srs an existing .prj is left as it is; with one it is replaced.
+    // Overwriting, the .prj is the chosen system or none: without --srs an
+    // old one goes (it would name a system nobody chose for the new files).
     d.dir.write("out/l.prj", "hand-made");
     ASSERT_EQ(d.Run({"--mode", "overwrite"}, &err), 0) << err;
-    EXPECT_EQ(d.Read("l.prj"), "hand-made");
+    EXPECT_FALSE(d.Has("l.prj"));
     ASSERT_EQ(d.Run({"--mode", "overwrite", "--srs", "EPSG:4326"}, &err), 0) << err;
     EXPECT_EQ(d.Read("l.prj").rfind("GEOGCS[\"GCS_WGS_1984\"", 0), 0u) << d.Read("l.prj");
 }

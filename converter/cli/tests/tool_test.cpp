@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/event.h"
@@ -301,6 +303,7 @@ TEST(Zent6Convert, TheProgramRunsAsAProcess)
     EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
 }
 
+#include "converter/core/palette.h"
 #include "converter/core/sampledb.h"
 
 // What `make demo` does: the sample database, every entry, both encodings.
@@ -389,16 +392,18 @@ TEST(Zent6Convert, FieldsThatDropColumnsNeedYes)
 {
     Db d;
     const std::string p = d.out + "/p.shp";
-    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--points", p, "--palette", d.palette}).code, 0);
-    Result no = Tool({"--db", d.db, "--kvs", "12", "--points", p, "--fields", "N,Z", "--palette", d.palette});
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--sheet", "0", "--points", p, "--palette", d.palette}).code, 0);
+    Result no = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--points", p, "--fields", "N,Z", "--palette",
+                      d.palette});
     EXPECT_EQ(no.code, 1);
     EXPECT_NE(no.err.find("Code, Text, SemanticT, ScaleT, GraphicT, Color, COLORREF"), std::string::npos) << no.err;
     EXPECT_NE(no.err.find("Нет (без --yes)"), std::string::npos) << no.err;
-    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866).size(), 3u);
-    Result yes = Tool({"--db", d.db, "--kvs", "12", "--points", p, "--fields", "N,Z", "--yes", "--palette", d.palette});
+    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866).size(), 1u);
+    Result yes = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--points", p, "--fields", "N,Z", "--yes",
+                       "--palette", d.palette});
     EXPECT_EQ(yes.code, 0) << yes.err;
     std::vector<std::string> names;
-    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866, &names).size(), 6u);
+    EXPECT_EQ(run_fixture::ReadTable(d.out + "/p", 866, &names).size(), 3u);
     EXPECT_EQ(names, (std::vector<std::string>{"N", "Z"}));
 }
 
@@ -442,11 +447,12 @@ TEST(Zent6Convert, UpperCaseDatabaseNamesAndAnUpperCaseTarget)
     ASSERT_EQ(r.code, 0) << r.err;
     const std::pair<const char*, const char*> renames[] = {
         {"r.shp", "ROADS.SHP"}, {"r.shx", "ROADS.SHX"}, {"r.dbf", "ROADS.DBF"}, {"r.cpg", "ROADS.cpg"},
-        {"r.qml", "ROADS.QML"}};
+        {"r.qml", "ROADS.QML"}, {"r.qmd", "ROADS.QMD"}};
     for (const auto& [from, to] : renames) std::filesystem::rename(d.out + "/" + from, d.out + "/" + to);
 
-    // Adding to "roads.shp" adds to ROADS.SHP and its table.
-    r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/roads.shp", "--palette", d.palette});
+    // Adding to "roads.shp" adds to ROADS.SHP and its table (the same sheets
+    // again, as its metadata says: --yes).
+    r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/roads.shp", "--palette", d.palette, "--yes"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(d.out + "/roads.shp"));
     EXPECT_FALSE(std::filesystem::exists(d.out + "/roads.dbf"));
@@ -454,7 +460,8 @@ TEST(Zent6Convert, UpperCaseDatabaseNamesAndAnUpperCaseTarget)
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(d.out)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"ROADS.DBF", "ROADS.QML", "ROADS.SHP", "ROADS.SHX", "ROADS.cpg"}));
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"ROADS.DBF", "ROADS.QMD", "ROADS.QML", "ROADS.SHP", "ROADS.SHX", "ROADS.cpg"}));
 }
 
 TEST(Zent6Convert, ListReplacesControlCharactersOfNames)
@@ -507,6 +514,246 @@ TEST(Zent6Convert, TargetNamesUpToTheFileSystemsLimitConvert)
             ++entries;
             EXPECT_EQ(e.path().filename().string().rfind(name, 0), 0u) << e.path();
         }
-        EXPECT_EQ(entries, 5u);  // .shp .shx .dbf .cpg .qml
+        EXPECT_EQ(entries, 6u);  // .shp .shx .dbf .cpg .qml .qmd
     }
+}
+
+namespace {
+
+bool Exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+// Overwriting makes the companions what the run chose: the chosen ".prj" or
+// none, our style or none; nothing of an earlier run says something false.
+TEST(Zent6Convert, CompanionsFollowTheChoicesOfAnOverwrite)
+{
+    Db d;
+    const std::string base = d.out + "/p";
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--db", d.db, "--kvs", "12", "--points", base + ".shp", "--palette", d.palette,
+                                      "--mode", "overwrite", "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Tool(args);
+    };
+    ASSERT_EQ(run({"--srs", "EPSG:3857"}).code, 0);
+    EXPECT_NE(ReadFile(base + ".prj").find("Mercator"), std::string::npos);
+    EXPECT_TRUE(Exists(base + ".qml"));
+    EXPECT_TRUE(Exists(base + ".qmd"));
+
+    Result r = run({"--no-style"});  // and no coordinate system
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Exists(base + ".prj"));
+    EXPECT_FALSE(Exists(base + ".qml"));
+
+    // A table without COLORREF cannot be coloured: our style goes with it.
+    ASSERT_EQ(run({}).code, 0);
+    ASSERT_TRUE(Exists(base + ".qml"));
+    r = run({"--fields", "Text,Z"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(Exists(base + ".qml"));
+}
+
+// A style that is not exactly one of ours — QGIS's «Save as Default» writes
+// the same name, a person may edit ours — is never overwritten or removed,
+// and the run says so once.
+TEST(Zent6Convert, AUsersStyleIsNeverTouched)
+{
+    Db d;
+    const std::string base = d.out + "/p";
+    const std::vector<std::string> args{"--db", d.db, "--kvs", "12", "--points", base + ".shp", "--palette", d.palette,
+                                        "--mode", "overwrite", "--quiet"};
+    ASSERT_EQ(Tool(args).code, 0);
+    std::string style = ReadFile(base + ".qml");
+    // An editor changed one attribute (the marker line stays as it was).
+    const size_t at = style.find("labelsEnabled=\"1\"");
+    ASSERT_NE(at, std::string::npos);
+    style.replace(at, 17, "labelsEnabled=\"0\"");
+    WriteFile(base + ".qml", style);
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--no-style"}, std::vector<std::string>{"--yes"}}) {
+        std::vector<std::string> again = args;
+        again.insert(again.end(), extra.begin(), extra.end());
+        Result r = Tool(again);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadFile(base + ".qml"), style);
+        const std::string said = "Стиль " + base + ".qml не записан: рядом лежит стиль пользователя.";
+        const size_t first = r.err.find(said);
+        if (extra.empty() || extra[0] != "--no-style") {
+            EXPECT_NE(first, std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(said, first + 1), std::string::npos) << "said twice: " << r.err;
+        } else {
+            EXPECT_EQ(first, std::string::npos) << r.err;
+        }
+    }
+}
+
+// Adding keeps the file's coordinate system: the same system (whatever its
+// text) is accepted, another is refused before anything is written.
+TEST(Zent6Convert, AddingInAnotherCoordinateSystemIsRefused)
+{
+    Db d;
+    const std::string base = d.out + "/l";
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--sheet", "0", "--lines", base + ".shp", "--palette", d.palette,
+                    "--srs", "EPSG:28407", "--quiet"})
+                  .code,
+              0);
+    const std::string prj = ReadFile(base + ".prj");
+    const std::string shp = ReadFile(base + ".shp");
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--lines", base + ".shp", "--palette", d.palette,
+                     "--srs", "EPSG:4326", "--quiet"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Pulkovo 1942 / Gauss-Kruger zone 7"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("WGS 84"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(base + ".shp"), shp);
+    EXPECT_EQ(ReadFile(base + ".prj"), prj);
+
+    // The same system as a URN and as the .prj itself: accepted, the
+    // file's own text kept.
+    WriteFile(d.out + "/copy.prj", prj);
+    for (const std::string& same :
+         {std::string("urn:ogc:def:crs:EPSG::28407"), d.out + "/copy.prj"}) {
+        SCOPED_TRACE(same);
+        r = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--lines", base + ".shp", "--palette", d.palette, "--srs",
+                  same, "--yes", "--quiet"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadFile(base + ".prj"), prj);
+    }
+}
+
+// Adding the same sheets of the same database and КВС entry again would
+// repeat every object: refused (the tool says how to go on) unless --yes.
+TEST(Zent6Convert, RepeatedAppendsAreCaught)
+{
+    Db d;
+    const std::vector<std::string> add{"--db", d.db, "--kvs", "12", "--points", d.out + "/p.shp", "--palette", d.palette,
+                                       "--quiet"};
+    ASSERT_EQ(Tool(add).code, 0);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
+    Result r = Tool(add);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("N-37-1 — добавлен"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("N-37-3 — добавлен"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--mode overwrite"), std::string::npos) << r.err;
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
+
+    std::vector<std::string> yes = add;
+    yes.push_back("--yes");
+    ASSERT_EQ(Tool(yes).code, 0);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 6u);
+
+    // --all: the same per target; overwriting starts the record afresh.
+    const std::vector<std::string> all{"--db", d.db, "--all", "--out-dir", d.out + "/all", "--palette", d.palette,
+                                       "--quiet"};
+    ASSERT_EQ(Tool(all).code, 0);
+    r = Tool(all);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/40000_lines").size(), 50u);
+    std::vector<std::string> over = all;
+    over.insert(over.end(), {"--mode", "overwrite"});
+    ASSERT_EQ(Tool(over).code, 0);
+    ASSERT_EQ(Tool(over).code, 0);
+    EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/40000_lines").size(), 50u);
+    const std::string qmd = ReadFile(d.out + "/all/40000_lines.qmd");
+    size_t entries = 0;
+    for (size_t at = qmd.find("<history>"); at != std::string::npos; at = qmd.find("<history>", at + 1)) ++entries;
+    EXPECT_EQ(entries, 1u) << qmd;
+}
+
+// Each run adds its entry to the layer's metadata; what a person wrote in
+// the file stays.
+TEST(Zent6Convert, TheMetadataRecordsEachRunAndKeepsWhatAPersonWrote)
+{
+    Db d;
+    const std::string base = d.out + "/l";
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--sheet", "0", "--lines", base + ".shp", "--palette", d.palette,
+                    "--srs", "EPSG:28407", "--encoding", "windows", "--quiet"})
+                  .code,
+              0);
+    std::string qmd = ReadFile(base + ".qmd");
+    EXPECT_NE(qmd.find("КВС 12 «Дороги»; листы: N-37-1 [0]; кодировка Windows (cp1251); режим: добавление; "
+                       "порядок осей: как в БД; система координат: Pulkovo 1942 / Gauss-Kruger zone 7 (EPSG:28407); "
+                       "записано 1 линия."),
+              std::string::npos)
+        << qmd;
+    // A person's abstract, as QGIS writes it.
+    const size_t abstract = qmd.find("<abstract>");
+    ASSERT_NE(abstract, std::string::npos);
+    qmd.insert(abstract + 10, "Дороги района, проверено 2026 &amp; ");
+    WriteFile(base + ".qmd", qmd);
+    for (const char* sheet : {"2", "1"}) {
+        Result r = Tool({"--db", d.db, "--kvs", sheet == std::string("1") ? "40000" : "12", "--sheet", sheet, "--lines",
+                         base + ".shp", "--palette", d.palette, "--srs", "EPSG:28407", "--quiet"});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    const std::string after = ReadFile(base + ".qmd");
+    EXPECT_NE(after.find("<abstract>Дороги района, проверено 2026 &amp; "), std::string::npos) << after;
+    size_t entries = 0;
+    for (size_t at = after.find("<history>"); at != std::string::npos; at = after.find("<history>", at + 1)) ++entries;
+    EXPECT_EQ(entries, 3u) << after;
+    EXPECT_NE(after.find("КВС 40000 «Высоты»; листы: N-37-2 [1]"), std::string::npos) << after;
+}
+
+// The axis order is a choice: swapped, the second stored coordinate is X.
+TEST(Zent6Convert, SwapXYTakesTheSecondCoordinateAsX)
+{
+    zent_test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(zent6::WriteSampleDatabase(dir.folder() + "db", zent6::SampleOptions{}, nullptr, &error)) << error;
+    dir.write("Zent6.pal", zent6::DefaultPaletteBytes());
+    for (const char* name : {"a", "b"}) {
+        std::vector<std::string> args{"--db", dir.folder() + "db", "--kvs", "1", "--sheet", "0", "--points",
+                                      dir.folder() + name + ".shp", "--palette", dir.folder() + "Zent6.pal", "--quiet"};
+        if (name == std::string("b")) args.push_back("--swap-xy");
+        ASSERT_EQ(Tool(args).code, 0);
+    }
+    const auto a = run_fixture::ReadShapes(dir.folder() + "a");
+    const auto b = run_fixture::ReadShapes(dir.folder() + "b");
+    ASSERT_GT(a.size(), 10u);
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].vertices.size(), 1u);
+        // As stored, X is the easting with its zone number (7 400 000 and up).
+        EXPECT_GT(a[i].vertices[0].first, 7000000.0);
+        EXPECT_EQ(b[i].vertices[0], std::make_pair(a[i].vertices[0].second, a[i].vertices[0].first));
+    }
+    EXPECT_NE(dir.read("b.qmd").find("порядок осей: X↔Y"), std::string::npos);
+}
+
+// Coordinate systems as GIS users type them: what GDAL's tools accept.
+TEST(Zent6Convert, AnyDefinitionGdalAcceptsIsACoordinateSystem)
+{
+    Db d;
+    for (const std::string& definition :
+         {std::string("EPSG:28407"), std::string("+proj=longlat +datum=WGS84 +no_defs"),
+          std::string("+proj=longlat +datum=WGS84 +no_defs +type=crs"), std::string("urn:ogc:def:crs:EPSG::4326"),
+          std::string("GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                      "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]"),
+          std::string(R"({"type": "GeographicCRS", "name": "WGS 84", "datum": {"type": "GeodeticReferenceFrame",)"
+                      R"( "name": "World Geodetic System 1984", "ellipsoid": {"name": "WGS 84",)"
+                      R"( "semi_major_axis": 6378137, "inverse_flattening": 298.257223563}},)"
+                      R"( "coordinate_system": {"subtype": "ellipsoidal", "axis": [)"
+                      R"({"name": "Latitude", "abbreviation": "lat", "direction": "north", "unit": "degree"},)"
+                      R"( {"name": "Longitude", "abbreviation": "lon", "direction": "east", "unit": "degree"}]}})")}) {
+        SCOPED_TRACE(definition);
+        Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/s.shp", "--palette", d.palette, "--srs",
+                         definition, "--mode", "overwrite", "--quiet"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        const std::string prj = ReadFile(d.out + "/s.prj");
+        EXPECT_TRUE(prj.rfind("PROJCS[", 0) == 0 || prj.rfind("GEOGCS[", 0) == 0) << prj;  // ESRI WKT
+    }
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/s.shp", "--palette", d.palette, "--srs",
+                     "+proj=nonsense", "--quiet"});
+    EXPECT_EQ(r.code, 1);
 }

@@ -53,6 +53,16 @@ public:
         if (!answers.empty()) answers.pop_front();
         return a;
     }
+    // The question before sheets are added again that the target's metadata
+    // says were added before: most tests here add the same objects twice on
+    // purpose, so Yes unless a test says otherwise; counted, not a box.
+    bool addAgain = true;
+    std::vector<std::string> repeatQuestions;
+    bool AskYesNoDefaultNo(const std::string& text, const std::string&) override
+    {
+        repeatQuestions.push_back(text);
+        return addAgain;
+    }
     void ProgressRange(int, int) override {}
     void ProgressPos(int pos) override { maxPos = std::max(maxPos, pos); }
     void ProgressShow(bool v) override
@@ -651,7 +661,7 @@ TEST(ConversionRun, TheRunsOwnFilesNeverTouchTheUsersOthers)
     for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) EXPECT_EQ(Bytes(f.out + "p_TEMP" + ext), "user's own");
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(f.out)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"p.cpg", "p.dbf", "p.shp", "p.shx", "p_TEMP.cpg", "p_TEMP.dbf",
+    EXPECT_EQ(names, (std::set<std::string>{"p.cpg", "p.dbf", "p.qmd", "p.shp", "p.shx", "p_TEMP.cpg", "p_TEMP.dbf",
                                             "p_TEMP.shp", "p_TEMP.shx"}));
 }
 

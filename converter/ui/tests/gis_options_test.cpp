@@ -191,3 +191,57 @@ TEST_F(GisOptionsTest, AnUnknownSystemIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("EPSG:1"))) << boxes.last().text.toStdString();
     EXPECT_TRUE(dlg->SetCoordinateSystem(QString()));  // none is always fine
 }
+
+// The axis order is a third GIS choice: in the menu with its state, in the
+// runs and the metadata they write, and remembered.
+TEST_F(GisOptionsTest, TheAxisOrderIsChosenInTheMenuAndRemembered)
+{
+    ChooseDatabase(SampleDatabase());
+    EXPECT_FALSE(dlg->SwapXY());
+    {
+        QMenu menu;
+        dlg->FillWindowMenu(menu);
+        QMenu* axes = menu.findChild<QMenu*>(QStringLiteral("axesMenu"));
+        ASSERT_NE(axes, nullptr);
+        EXPECT_EQ(axes->title(), QStringLiteral("Порядок осей: как в БД"));
+        QAction* swap = nullptr;
+        for (QAction* a : axes->actions())
+            if (a->objectName() == QLatin1String("axesSwapAction")) swap = a;
+        ASSERT_NE(swap, nullptr);
+        EXPECT_FALSE(swap->isChecked());
+        swap->trigger();
+    }
+    EXPECT_TRUE(dlg->SwapXY());
+    RunInto("x");
+    EXPECT_NE(ReadAll(out + "x_p.qmd").find("порядок осей: X↔Y"), std::string::npos);
+
+    dlg->OnClose();
+    dlg.reset();
+    dlg = std::make_unique<CZent6ToShapeDlg>();
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->SwapXY());
+    QMenu menu;
+    dlg->FillWindowMenu(menu);
+    EXPECT_EQ(menu.findChild<QMenu*>(QStringLiteral("axesMenu"))->title(), QStringLiteral("Порядок осей: X↔Y"));
+}
+
+// Pressing «Расчёт» twice in add mode would append every object again: the
+// second run asks first, listing the sheets, with «Нет» as the default.
+TEST_F(GisOptionsTest, ASecondAppendOfTheSameSheetsIsAskedFirst)
+{
+    ChooseDatabase(SampleDatabase());
+    RunInto("r");
+    const std::string shp = ReadAll(out + "r_p.shp");
+    ScriptedMessageBoxes boxes({}, platform::IDNO);
+    RunInto("r");
+    bool asked = false;
+    for (const auto& call : boxes.calls()) {
+        if (!call.text.contains(QStringLiteral("уже добавлены объекты этих листов"))) continue;
+        asked = true;
+        EXPECT_TRUE(call.text.contains(QStringLiteral("N-37-1"))) << call.text.toStdString();
+        EXPECT_EQ(call.type & platform::MB_DEFMASK, static_cast<unsigned>(platform::MB_DEFBUTTON2));
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ReadAll(out + "r_p.shp"), shp);
+}
