@@ -88,7 +88,10 @@ with tempfile.TemporaryDirectory() as tmp:
         again.loadDefaultMetadata()
     check(len(again.metadata().history()) == 1, "an overwrite leaves one entry: %r" % (again.metadata().history(),))
 
-app.exitQgis()
-if failures:
-    sys.exit(1)
-print("QGIS reads the companions right")
+if not failures:
+    print("QGIS reads the companions right")
+# QGIS's own teardown of a headless application may crash after the layers
+# went; the checks are done, so the process ends here with their verdict.
+sys.stdout.flush()
+sys.stderr.flush()
+os._exit(1 if failures else 0)
