@@ -226,7 +226,10 @@ install(FILES ${_links} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/HELP DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/symbols DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
 install(FILES ${CMAKE_BINARY_DIR}/bin/Zent6.pal DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
-zent_install_destination(${ZENT_INSTALL_DIR}/HELP ${ZENT_INSTALL_DIR}/symbols)
+# The sign font the sample library draws its point signs with; the programs
+# load it from their folder's `fonts`.
+install(FILES ${ZENT_SIGN_FONT} DESTINATION ${ZENT_INSTALL_DIR}/fonts COMPONENT runtime)
+zent_install_destination(${ZENT_INSTALL_DIR}/HELP ${ZENT_INSTALL_DIR}/symbols ${ZENT_INSTALL_DIR}/fonts)
 # The file every program starts from: the suite folder as the first use of
 # a program there would record it.
 file(WRITE ${_stage}/Zent10.ini "[Directories]\nZent=${CMAKE_INSTALL_PREFIX}/${ZENT_INSTALL_DIR}/\n\n")

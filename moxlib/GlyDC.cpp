@@ -1,5 +1,7 @@
 #include "moxlib/GlyDC.h"
 
+#include "moxlib/SignFont.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
@@ -25,6 +27,8 @@ QColor ToQColor(GlyColor c)
 
 GlyDC::GlyDC(QPainter& painter) : painter_(painter)
 {
+    // Point signs are characters of the suite's sign fonts.
+    LoadSignFonts();
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 

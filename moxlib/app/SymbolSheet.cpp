@@ -16,7 +16,7 @@ namespace {
 constexpr int kSampleW = 160, kSampleH = 100;
 constexpr int kMargin = 16;
 constexpr int kCellW = kSampleW + 16;
-constexpr int kCellH = kSampleH + 40;
+constexpr int kCellH = kSampleH + 54;  // the sample, two lines of name, the code
 constexpr int kTitleH = 56;
 constexpr int kHeadingH = 30;
 constexpr int kMaxPageHeight = 8000;
@@ -31,6 +31,34 @@ QFont SheetFont(int pixels, bool bold = false)
 }
 
 } // namespace
+
+QStringList NameLines(const QString& name, const QFontMetrics& metrics, int width)
+{
+    // Words go onto the first line while they fit; the rest onto the second,
+    // cut with «…» only when even two lines cannot hold the name. A word wider
+    // than a line is broken where the line ends.
+    QStringList lines;
+    QString rest = name.simplified();
+    while (!rest.isEmpty() && lines.size() < 2) {
+        if (lines.size() == 1 || metrics.horizontalAdvance(rest) <= width) {
+            lines << (metrics.horizontalAdvance(rest) <= width ? rest : metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        int cut = -1;
+        for (int i = 0; i < rest.size(); ++i)
+            if (rest[i] == QLatin1Char(' ') && metrics.horizontalAdvance(rest.left(i)) <= width) cut = i;
+        if (cut <= 0) {  // one long word: as many characters as fit
+            cut = 1;
+            while (cut < rest.size() && metrics.horizontalAdvance(rest.left(cut + 1)) <= width) ++cut;
+            lines << rest.left(cut);
+            rest = rest.mid(cut);
+        } else {
+            lines << rest.left(cut);
+            rest = rest.mid(cut + 1);
+        }
+    }
+    return lines;
+}
 
 QString CountOfSigns(int n)
 {
@@ -190,11 +218,13 @@ QImage RenderSheetPage(const QString& title, const std::vector<SheetSign>& signs
         p.drawRect(c.at.x() - 1, c.at.y() - 1, kSampleW + 1, kSampleH + 1);
         p.setPen(QColor(20, 20, 20));
         p.setFont(nameFont);
-        p.drawText(QRect(c.at.x(), c.at.y() + kSampleH + 4, kSampleW, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                   nameMetrics.elidedText(s.name, Qt::ElideRight, kSampleW));
+        const QStringList lines = NameLines(s.name, nameMetrics, kSampleW);
+        for (int l = 0; l < lines.size(); ++l)
+            p.drawText(QRect(c.at.x(), c.at.y() + kSampleH + 4 + 15 * l, kSampleW, 15),
+                       Qt::AlignLeft | Qt::AlignVCenter, lines[l]);
         p.setPen(QColor(110, 110, 110));
         p.setFont(codeFont);
-        p.drawText(QRect(c.at.x(), c.at.y() + kSampleH + 20, kSampleW, 14), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(c.at.x(), c.at.y() + kSampleH + 35, kSampleW, 14), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("B_CODE %1 · %2").arg(s.code).arg(s.type));
     }
     return sheet;

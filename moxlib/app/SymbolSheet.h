@@ -7,10 +7,12 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
 class CGLYCatalog;
 class CGLYCore;
 
@@ -27,6 +29,10 @@ struct SheetSign {
 // the entries of its tables (code 0 and empty names left out, as the pick
 // menus leave them out); a code listed twice under one name once.
 std::vector<SheetSign> ListSigns(const CGLYCatalog& catalogue, const CGLYCore& core);
+
+// A sign's name on at most two lines of `width` pixels: broken between
+// words, cut with «…» only when two lines cannot hold it.
+QStringList NameLines(const QString& name, const QFontMetrics& metrics, int width);
 
 // "1 знак", "3 знака", "11 знаков".
 QString CountOfSigns(int n);

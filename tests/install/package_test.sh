@@ -36,7 +36,7 @@ echo "package test: $(basename "$runtime") holds $(wc -l <"$tmp/runtime.list") e
 for f in $suite/zent6-convert $suite/Zent6ToShape $suite/zent-symbols \
          /usr/bin/zent6-convert /usr/bin/Zent6ToShape /usr/bin/zent-symbols \
          $suite/libTessel.so.1.0.0 $suite/libTessel.so.1 $suite/libglyeng.so \
-         $suite/Zent10.ini $suite/Zent6.pal $suite/symbols/topo25-100.gly \
+         $suite/Zent10.ini $suite/Zent6.pal $suite/symbols/topo25-100.gly $suite/fonts/zent-topo.ttf \
          /usr/share/applications/zent-symbols.desktop /usr/share/mime/packages/zent-symbols.xml \
          /usr/share/man/man1/zent6-convert.1.gz /usr/share/doc/zent10/copyright \
          "/usr/lib/$multiarch/gdalplugins/ogr_ZENT6.so"; do

@@ -8,12 +8,15 @@
 
 #include "moxlib/CGLYCatalog.h"
 #include "moxlib/CGLYCore.h"
+#include "moxlib/SignFont.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
 #include "temp_dir.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
@@ -338,7 +341,7 @@ TEST_F(SymbolsApp, LargeSheetsArePagedAndEverySignAppearsOnce)
             EXPECT_EQ(page.headings.front().second, 16 + 56);  // every page starts with a heading
             for (const auto& c : page.cells) {
                 ++seen[c.sign];
-                EXPECT_LE(c.at.y() + 140, page.height);
+                EXPECT_LE(c.at.y() + 154, page.height);
             }
         }
         EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(signs.size()));
@@ -356,4 +359,92 @@ TEST_F(SymbolsApp, LargeSheetsArePagedAndEverySignAppearsOnce)
     const QImage last(Path(("лист-" + std::to_string(pages) + ".png").c_str()));
     EXPECT_FALSE(last.isNull());
     EXPECT_LE(last.height(), 8000);
+}
+
+// Names on the contact sheet go onto two lines between words; only a name
+// two lines cannot hold is cut, and then on its second line.
+TEST(SheetNames, WrapOntoTwoLines)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    const QFontMetrics m(font);
+    const int w = 160;
+    struct Case {
+        QString name;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"Церкви", {"Церкви"}},
+        // Names that differ only in their last words show them.
+        {"Здание неогнестойкое одноэтажное", {"Здание неогнестойкое", "одноэтажное"}},
+        {"Здание неогнестойкое 2–4 этажа", {"Здание неогнестойкое 2–4", "этажа"}},
+        {"  Башни   водонапорные ", {"Башни водонапорные"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(moxlib::NameLines(c.name, m, w), c.lines) << c.name.toStdString();
+
+    // Too long for two lines: the second line ends in «…», neither is wider than the cell.
+    const QString longName = "Границы заповедников, заказников, национальных парков и других особо охраняемых территорий";
+    const QStringList two = moxlib::NameLines(longName, m, w);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_TRUE(two[1].endsWith(QChar(0x2026))) << two[1].toStdString();
+    // One word wider than a line is broken where the line ends.
+    const QStringList word = moxlib::NameLines(QString(60, QChar(0x0416)), m, w);
+    ASSERT_EQ(word.size(), 2);
+    EXPECT_TRUE(word[0].size() > 5 && word[0].size() < 60);
+    for (const QStringList& lines : {two, word})
+        for (const QString& l : lines) EXPECT_LE(m.horizontalAdvance(l), w) << l.toStdString();
+}
+
+// The sample library as the programs show it: the sign font is loaded from
+// the program folder, every character the library's point signs name is in
+// it, and every sign draws something, the point signs whole inside their
+// sample (nothing cut at an edge).
+TEST(SampleLibrary, EverySignDrawsWholeWithTheSignFont)
+{
+    const QString path = QCoreApplication::applicationDirPath() + "/symbols/topo25-100.gly";
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    const QStringList families = moxlib::LoadSignFonts();
+    ASSERT_TRUE(families.contains("Zent Topo")) << families.join(", ").toStdString();
+
+    CGLYCatalog catalogue(path.toStdString());
+    CGLYCore core(path.toStdString());
+    ASSERT_TRUE(catalogue.IsOk() && core.IsOk());
+    const auto signs = moxlib::ListSigns(catalogue, core);
+    ASSERT_GE(signs.size(), 100u);
+    QFont font("Zent Topo");
+    const QFontMetrics metrics(font);
+    QFont nameFont(QStringLiteral("DejaVu Sans"));
+    nameFont.setPixelSize(11);
+    const QFontMetrics nameMetrics(nameFont);
+    int markers = 0;
+    for (const auto& s : signs) {
+        SCOPED_TRACE(s.code);
+        const QImage img = moxlib::RenderSign(s.code, QSize(160, 100));
+        // The painter's black border takes the last column and row.
+        int ink = 0, left = 160, right = -1, top = 100, bottom = -1;
+        for (int y = 0; y < 98; ++y)
+            for (int x = 0; x < 158; ++x)
+                if (img.pixelColor(x, y) != Qt::white) {
+                    ++ink;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_GT(ink, 20) << s.name.toStdString();
+        // The contact sheet shows the name whole.
+        EXPECT_EQ(moxlib::NameLines(s.name, nameMetrics, 160).join(' ').toStdString(), s.name.simplified().toStdString());
+        if (s.type != "MARKER") continue;
+        ++markers;
+        const GLVHANDLE symbol = core.GetSymbol(s.code);
+        for (int n = 1; n <= core.GetLayers(symbol); ++n) {
+            const GLVHANDLE layer = core.GetSymbolLayer(symbol, n);
+            EXPECT_EQ(core.GetMarkerFont(layer), "Zent Topo");
+            EXPECT_TRUE(metrics.inFontUcs4(uint(core.GetMarkerSmb(layer)) & 0xFFFF)) << core.GetMarkerSmb(layer);
+        }
+        EXPECT_GT(left, 0) << s.name.toStdString();
+        EXPECT_GT(top, 0) << s.name.toStdString();
+        EXPECT_LT(right, 157) << s.name.toStdString();
+        EXPECT_LT(bottom, 97) << s.name.toStdString();
+    }
+    EXPECT_GE(markers, 40);
 }

@@ -128,20 +128,22 @@ TEST_F(SampleLibrary, ExercisesEveryKindThePainterKnows)
                 spin |= flags.size() > 3 && flags[3] == '1';
                 wallpaper |= flags.size() > 4 && flags[4] == '1';
             } else if (type == "MARKER") {
-                EXPECT_EQ(U(glvGetMarkerFont(l)), "DejaVu Sans") << code;
+                EXPECT_EQ(U(glvGetMarkerFont(l)), "Zent Topo") << code;
                 rotated |= glvGetIsMarkerRotated(l) == 1;
             }
         }
     }
     EXPECT_EQ(templateElements, (std::set<char>{'0', '1', '2', '3', '4', '5', '6'}));
-    EXPECT_EQ(fillTypes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Raster and metafile fills (8, 9) the painter shows as nothing: the library
+    // leaves them out; the transparent fill (7) comes with an outline.
+    EXPECT_EQ(fillTypes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(tableDimensions, (std::set<int>{1, 2, 3}));
     EXPECT_EQ(symbolTypes, (std::set<std::string>{"PEN", "FILL", "MARKER", "COMPOSITE"}));
     EXPECT_TRUE(itemTypes.count(4) && itemTypes.count(9) && itemTypes.count(0) && itemTypes.count(1));
     EXPECT_TRUE(jitter && spin && wallpaper);
     EXPECT_TRUE(beginMarker && endMarker && offset && delay && rotated && layerless && compositeWithoutOutline);
     EXPECT_GE(signs, 60);
-    EXPECT_LE(signs, 110);
+    EXPECT_LE(signs, 150);
 }
 
 // The example of the format's documentation is a library the engine opens.

@@ -1,0 +1,34 @@
+#include "moxlib/SignFont.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+#include <mutex>
+
+namespace moxlib {
+
+QString SignFontFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts"));
+}
+
+QStringList LoadSignFonts()
+{
+    static std::once_flag once;
+    static QStringList families;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    std::call_once(once, [] {
+        const QDir dir(SignFontFolder());
+        const QStringList files =
+            dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) {
+            const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
+            if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+        }
+    });
+    return families;
+}
+
+} // namespace moxlib

@@ -1,0 +1,20 @@
+#pragma once
+// The suite's sign fonts: TrueType fonts in the folder `fonts` beside the
+// programs (the topographic sign font «Zent Topo» among them), which symbol
+// libraries name as the faces of their point signs. They are not installed
+// system-wide, so each program that paints signs adds them to its own font
+// database before it paints the first one.
+#include <QString>
+#include <QStringList>
+
+namespace moxlib {
+
+// The folder the sign fonts are read from: `fonts` in the program's folder.
+QString SignFontFolder();
+
+// Adds every *.ttf and *.otf of SignFontFolder() to the application's fonts,
+// once per process (later calls return the same list at once). Returns the
+// families added. Does nothing without a QGuiApplication.
+QStringList LoadSignFonts();
+
+} // namespace moxlib
