@@ -73,6 +73,12 @@ private:
     OGRFeature* MakeFeature(GIntBig fid, std::size_t fileIndex, const zent6::ObjectRecord& record,
                             std::span<const double> xs, std::span<const double> ys) const;
     bool BuildIndex();
+    // The number of this layer's features, found by walking the files from
+    // record header to record header (see the definition).
+    GIntBig CountByHeaders() const;
+    // The style string of a feature in this colour ("PEN(c:#RRGGBB)" for a
+    // line, "SYMBOL(...)" for a point).
+    std::string StyleString(const zent6::PaletteColour& colour) const;
     bool KindMatches(const zent6::ObjectRecord& record) const;
     void ReportWarnings(zent6::ObjectFileReader& reader, std::size_t fileIndex);
 

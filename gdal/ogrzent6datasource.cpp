@@ -3,6 +3,7 @@
 #include "gdal/ogr_zent6.h"
 
 #include "converter/core/catalogue.h"
+#include "converter/core/qmlstyle.h"
 
 #include <cpl_string.h>
 #include <ogr_spatialref.h>
@@ -71,6 +72,13 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
                                                          files, palette, srs.get(), swapXY);
             layer->SetMetadataItem("DESCRIPTION", name.c_str());
             layer->SetMetadataItem("KVS_NUMBER", number.c_str());
+            // The style the converter writes beside its shapefiles, for the
+            // QGIS plugin to apply: one style for both routes into QGIS.
+            layer->SetMetadataItem("STYLE",
+                                   zent6::QgisStyle(points ? zent6::StyleGeometry::Points : zent6::StyleGeometry::Lines,
+                                                    "COLORREF", "Text")
+                                       .c_str(),
+                                   "QGIS");
             layers_.push_back(std::move(layer));
         }
     }

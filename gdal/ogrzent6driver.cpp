@@ -63,7 +63,11 @@ GDALDataset* Open(GDALOpenInfo* info)
 {
     if (!Identify(info)) return nullptr;
     if (info->eAccess == GA_Update) {
-        CPLError(CE_Failure, CPLE_NotSupported, "ZENT6: the driver only reads; open the database read-only");
+        // Refused as GDAL's read-only drivers refuse it: no dataset and no
+        // error, so a program that tries an update open first (QGIS does)
+        // opens the database read-only next without alarming its user. A
+        // caller that insists on update is told by GDAL that nothing opened it.
+        CPLDebug("ZENT6", "%s: the driver only reads; update open refused", info->pszFilename);
         return nullptr;
     }
     if ((info->nOpenFlags & GDAL_OF_VECTOR) == 0) return nullptr;

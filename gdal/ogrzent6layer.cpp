@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace zent6gdal {
@@ -130,7 +132,8 @@ int OGRZent6Layer::TestCapability(const char* capability)
 {
     if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCStringsAsUTF8)) return TRUE;
     const bool unfiltered = m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
-    if (EQUAL(capability, OLCFastFeatureCount)) return unfiltered && count_ >= 0;
+    // Counted by walking record headers, without making a feature.
+    if (EQUAL(capability, OLCFastFeatureCount)) return unfiltered;
     if (EQUAL(capability, OLCFastGetExtent)) return extentKnown_;
     return FALSE;
 }
@@ -203,7 +206,9 @@ OGRFeature* OGRZent6Layer::MakeFeature(GIntBig fid, std::size_t fileIndex, const
     feature->SetField(kScale, static_cast<GIntBig>(zent6::ScaleType(record)));
     feature->SetField(kGraphic, static_cast<GIntBig>(zent6::GraphicType(record)));
     feature->SetField(kColour, static_cast<GIntBig>(zent6::ColourNumber(record)));
-    feature->SetField(kColourRef, static_cast<GIntBig>(palette_->Colour(record.colour).colourRef));
+    const zent6::PaletteColour& colour = palette_->Colour(record.colour);
+    feature->SetField(kColourRef, static_cast<GIntBig>(colour.colourRef));
+    feature->SetStyleString(StyleString(colour).c_str());
     feature->SetField(kSheet, files_[fileIndex].sheetName.c_str());
 
     OGRGeometry* geometry = nullptr;
@@ -228,31 +233,100 @@ OGRFeature* OGRZent6Layer::GetNextRawFeature()
     return MakeFeature(nextFid_++, fileIndex_, record, reader_.xs(), reader_.ys());
 }
 
+std::string OGRZent6Layer::StyleString(const zent6::PaletteColour& colour) const
+{
+    // The colour as COLORREF holds it (0x00BBGGRR), so that a program that
+    // draws by the style string shows what the converter's .qml shows.
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "#%02X%02X%02X", colour.colourRef & 0xFFu, (colour.colourRef >> 8) & 0xFFu,
+                  (colour.colourRef >> 16) & 0xFFu);
+    // Points: the filled circle of GDAL's standard symbols, as our .qml draws them.
+    return points_ ? std::string("SYMBOL(id:\"ogr-sym-3\",c:") + rgb + ")" : std::string("PEN(c:") + rgb + ")";
+}
+
+namespace {
+
+// An object file read in large blocks for a walk from record header to
+// record header: a block is read only when the wanted bytes are not in the
+// one held, so the coordinates of objects that are skipped are often never
+// read at all.
+class BlockWalk {
+public:
+    explicit BlockWalk(const std::string& path) : file_(path), block_(std::size_t{1} << 18)
+    {
+        if (file_.ok()) size_ = file_.stamp().size;
+    }
+    bool ok() const { return file_.ok(); }
+    // The n bytes at offset (n at most the block's size), valid until the
+    // next call; null when the file ends before them or cannot be read.
+    const unsigned char* At(std::uint64_t offset, std::size_t n)
+    {
+        if (offset + n > size_ || n > block_.size()) return nullptr;
+        if (offset < start_ || offset + n > start_ + length_) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), size_ - offset));
+            if (!file_.readAt(block_.data(), want, offset)) {
+                length_ = 0;
+                return nullptr;
+            }
+            start_ = offset;
+            length_ = want;
+        }
+        return block_.data() + (offset - start_);
+    }
+
+private:
+    Fd file_;
+    std::vector<unsigned char> block_;
+    std::uint64_t size_ = 0, start_ = 0, length_ = 0;
+};
+
+// Whether n little-endian doubles are all numbers (exponent bits not all
+// set), tested on their bytes.
+bool AllFiniteBytes(const unsigned char* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i, p += 8)
+        if ((p[7] & 0x7F) == 0x7F && (p[6] & 0xF0) == 0xF0) return false;
+    return true;
+}
+
+}  // namespace
+
+// Each record says how many vertices follow it, so the next record's offset
+// is known without decoding this one. The walk stops where the reader stops
+// (a record or its coordinates cut short, a vertex count out of range, a read
+// error), skips a file the reader cannot open, and reads the coordinates
+// only of objects of this layer's kind, to leave out those the full read
+// leaves out (a coordinate that is not a number). Warnings are the full
+// read's to give.
+GIntBig OGRZent6Layer::CountByHeaders() const
+{
+    GIntBig count = 0;
+    for (const LayerFile& file : files_) {
+        BlockWalk walk(file.path);
+        if (!walk.ok()) continue;
+        std::uint64_t offset = 0;
+        while (const unsigned char* head = walk.At(offset, zent6::kObjectRecordSize)) {
+            const auto vertices = static_cast<std::int16_t>(head[0] | head[1] << 8);
+            if (vertices < 0 || vertices > zent6::kMaxVertices) break;
+            const std::size_t bytes = 16 * static_cast<std::size_t>(vertices);
+            const std::uint64_t coordinates = offset + zent6::kObjectRecordSize;
+            if ((vertices == 1) == points_) {
+                const unsigned char* xy = walk.At(coordinates, bytes);
+                if (xy == nullptr) break;
+                if (AllFiniteBytes(xy, 2 * static_cast<std::size_t>(vertices))) ++count;
+            } else if (!walk.At(coordinates + bytes, 0)) {
+                break;  // the coordinates run past the end of the file
+            }
+            offset = coordinates + bytes;
+        }
+    }
+    return count;
+}
+
 GIntBig OGRZent6Layer::GetFeatureCount(int force)
 {
     if (m_poFilterGeom != nullptr || m_poAttrQuery != nullptr) return OGRLayer::GetFeatureCount(force);
-    if (count_ < 0) {
-        // One pass over the files without building a geometry; the extent
-        // comes with it.
-        zent6::ObjectFileReader reader;
-        std::size_t fileIndex = 0;
-        bool opened = false;
-        zent6::ObjectRecord record;
-        GIntBig count = 0;
-        OGREnvelope extent;
-        while (NextObject(reader, fileIndex, opened, record, nullptr)) {
-            ++count;
-            const auto xs = reader.xs();
-            const auto ys = reader.ys();
-            for (std::size_t i = 0; i < xs.size(); ++i) {
-                if (swapXY_) extent.Merge(ys[i], xs[i]);
-                else extent.Merge(xs[i], ys[i]);
-            }
-        }
-        count_ = count;
-        extent_ = extent;
-        extentKnown_ = true;
-    }
+    if (count_ < 0) count_ = CountByHeaders();
     return count_;
 }
 
@@ -260,13 +334,25 @@ OGRErr OGRZent6Layer::GetExtent(OGREnvelope* extent, int force)
 {
     if (!extentKnown_) {
         if (!force) return OGRERR_FAILURE;
-        const auto savedFilter = m_poFilterGeom;
-        const auto savedQuery = m_poAttrQuery;
-        m_poFilterGeom = nullptr;
-        m_poAttrQuery = nullptr;
-        GetFeatureCount(TRUE);
-        m_poFilterGeom = savedFilter;
-        m_poAttrQuery = savedQuery;
+        // One pass over the files without building a geometry.
+        zent6::ObjectFileReader reader;
+        std::size_t fileIndex = 0;
+        bool opened = false;
+        zent6::ObjectRecord record;
+        GIntBig count = 0;
+        OGREnvelope bounds;
+        while (NextObject(reader, fileIndex, opened, record, nullptr)) {
+            ++count;
+            const auto xs = reader.xs();
+            const auto ys = reader.ys();
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (swapXY_) bounds.Merge(ys[i], xs[i]);
+                else bounds.Merge(xs[i], ys[i]);
+            }
+        }
+        count_ = count;
+        extent_ = bounds;
+        extentKnown_ = true;
     }
     if (!extent_.IsInit()) return OGRERR_FAILURE;
     *extent = extent_;

@@ -3,10 +3,12 @@
 // writes from the same database.
 #include "converter/core/objectfile.h"
 #include "converter/core/palette.h"
+#include "converter/core/qmlstyle.h"
 #include "converter/core/sampledb.h"
 #include "temp_dir.h"
 
 #include <gdal_priv.h>
+#include <ogr_featurestyle.h>
 #include <ogrsf_frmts.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -197,6 +200,9 @@ TEST_F(Zent6Driver, LayersCarryTheEntryNameAndSheetNamesInUtf8)
     OGRLayer* layer = ds->GetLayerByName(first.c_str());
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->GetMetadataItem("DESCRIPTION"), entries[0].name.c_str());
+    // The converter's QGIS style, for the plugin to apply.
+    EXPECT_EQ(std::string(layer->GetMetadataItem("STYLE", "QGIS")),
+              zent6::QgisStyle(zent6::StyleGeometry::Lines, "COLORREF", "Text"));
     EXPECT_TRUE(layer->TestCapability(OLCStringsAsUTF8));
     std::unique_ptr<OGRFeature> f(layer->GetNextFeature());
     ASSERT_TRUE(f);
@@ -275,11 +281,16 @@ TEST_F(Zent6Driver, IdentifiesTheFolderOrItsMarkerAndNothingElse)
     EXPECT_TRUE(OpenWith((copy.path() / "db" / "ZENTBASE").string(), "ZENT6"));
     EXPECT_FALSE(OpenWith(out(), "ZENT6"));
     EXPECT_FALSE(OpenWith((copy.path() / "db" / "r42ind.dat").string(), "ZENT6"));
-    // Update access is refused: the driver only reads.
+    // Update access is refused: the driver only reads. The refusal raises no
+    // error, as with GDAL's own read-only drivers, so that a program trying
+    // update first (QGIS) opens it read-only next without an error message.
     RegisterOnce();
     const char* drivers[] = {"ZENT6", nullptr};
+    CPLErrorReset();
     EXPECT_EQ(GDALDataset::Open((copy.path() / "db").string().c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers),
               nullptr);
+    EXPECT_EQ(CPLGetLastErrorType(), CE_None) << CPLGetLastErrorMsg();
+    EXPECT_TRUE(OpenWith((copy.path() / "db").string(), "ZENT6"));
 }
 
 TEST_F(Zent6Driver, ADamagedObjectFileGivesAWarningAndTheObjectsBeforeTheDamage)
@@ -629,5 +640,145 @@ TEST_F(Zent6Driver, TheSampleLiesInSheetN37AndSwapXYSwapsTheAxes)
         ASSERT_TRUE(random);
         EXPECT_TRUE(random->Equal(b.get()));
     }
+}
+
+// ---------------------------------------------------------------------------
+// The fast count and the feature styles.
+
+namespace {
+
+// Offsets and vertex counts of the object records of an object file.
+std::vector<std::pair<std::uint64_t, int>> RecordsOf(const fs::path& file)
+{
+    std::vector<std::pair<std::uint64_t, int>> records;
+    zent6::ObjectFileReader reader;
+    EXPECT_TRUE(reader.open(file.string()));
+    zent6::ObjectRecord record;
+    std::uint64_t before = 0;
+    while (reader.next(record)) {
+        records.emplace_back(before, record.pointCount);
+        before = reader.position();
+    }
+    return records;
+}
+
+void Patch(const fs::path& file, std::uint64_t offset, const void* bytes, std::size_t n)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+}
+
+// Every layer's count as the fast count gives it, asked first on a fresh
+// dataset, and as reading every feature gives it.
+void ExpectFastCountIsTheFullCount(const std::string& path)
+{
+    Dataset fast = OpenWith(path, "ZENT6");
+    Dataset full = OpenWith(path, "ZENT6");
+    ASSERT_TRUE(fast && full);
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    for (int i = 0; i < fast->GetLayerCount(); ++i) {
+        OGRLayer* layer = fast->GetLayer(i);
+        EXPECT_TRUE(layer->TestCapability(OLCFastFeatureCount)) << layer->GetName();
+        GIntBig read = 0;
+        OGRLayer* reading = full->GetLayer(i);
+        while (OGRFeature* f = reading->GetNextFeature()) {
+            ++read;
+            delete f;
+        }
+        EXPECT_EQ(layer->GetFeatureCount(FALSE), read) << layer->GetName();
+        // The extent's pass counts too; both agree.
+        OGREnvelope extent;
+        const OGRErr noExtentForAnEmptyLayer = reading->GetExtent(&extent, TRUE);
+        (void)noExtentForAnEmptyLayer;
+        EXPECT_EQ(reading->GetFeatureCount(FALSE), read) << layer->GetName();
+    }
+    CPLPopErrorHandler();
+}
+
+}  // namespace
+
+TEST_F(Zent6Driver, TheFastCountIsTheCountOfWhatIsReadAlsoInDamagedFiles)
+{
+    ExpectFastCountIsTheFullCount(db());
+
+    const auto& entries = zent6::SampleKvsEntries();
+    const std::string victim = "r42l" + std::to_string(entries[0].number) + ".0";
+    const auto records = RecordsOf(fs::path(db()) / victim);
+    ASSERT_GT(records.size(), 4u);
+    const auto middle = records[records.size() / 2];
+    const auto point = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.second == 1; });
+    const auto line = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.second > 1; });
+    ASSERT_TRUE(point != records.end() && line != records.end());
+    const double nan = std::nan("");
+    const double infinity = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> damage;
+    };
+    const std::vector<Case> cases{
+        {"cut inside a record", [&](const fs::path& f) { fs::resize_file(f, middle.first + 50); }},
+        {"cut inside the coordinates", [&](const fs::path& f) { fs::resize_file(f, middle.first + zent6::kObjectRecordSize + 8); }},
+        {"cut just after a record", [&](const fs::path& f) { fs::resize_file(f, middle.first + zent6::kObjectRecordSize); }},
+        {"a negative vertex count", [&](const fs::path& f) { const std::int16_t n = -3; Patch(f, middle.first, &n, 2); }},
+        {"a vertex count above 8192", [&](const fs::path& f) { const std::int16_t n = 8193; Patch(f, middle.first, &n, 2); }},
+        {"a vertex count that runs past the end", [&](const fs::path& f) { const std::int16_t n = 8192; Patch(f, records.back().first, &n, 2); }},
+        {"a point whose X is not a number", [&](const fs::path& f) { Patch(f, point->first + zent6::kObjectRecordSize, &nan, 8); }},
+        {"a line whose last Y is infinite", [&](const fs::path& f) {
+             Patch(f, line->first + zent6::kObjectRecordSize + 16 * line->second - 8, &infinity, 8); }},
+        {"an empty file", [&](const fs::path& f) { fs::resize_file(f, 0); }},
+        {"a folder in the file's place", [&](const fs::path& f) { fs::remove(f); fs::create_directory(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir copy;
+        fs::copy(db(), copy.path() / "db", fs::copy_options::recursive);
+        c.damage(copy.path() / "db" / victim);
+        ExpectFastCountIsTheFullCount((copy.path() / "db").string());
+    }
+}
+
+// Each feature carries its palette colour as a style string GDAL parses:
+// a pen for lines, a symbol for points, the colour of its colour number's
+// palette entry.
+TEST_F(Zent6Driver, FeatureStylesCarryThePaletteColour)
+{
+    zent6::Palette palette;
+    palette.SetBytes(zent6::DefaultPaletteBytes());
+    Dataset ds = OpenWith(db(), "ZENT6", {"PALETTE=" + dir_->file("default.pal")});
+    ASSERT_TRUE(ds);
+    int styled = 0;
+    std::set<std::string> colours;
+    for (int i = 0; i < ds->GetLayerCount(); ++i) {
+        OGRLayer* layer = ds->GetLayer(i);
+        const bool points = layer->GetGeomType() == wkbPoint;
+        while (OGRFeature* raw = layer->GetNextFeature()) {
+            std::unique_ptr<OGRFeature> f(raw);
+            const auto& colour = palette.Colour(static_cast<std::uint16_t>(f->GetFieldAsInteger64("Color")));
+            char expected[8];
+            std::snprintf(expected, sizeof expected, "#%02X%02X%02X", colour.red & 0xFF, colour.green & 0xFF,
+                          colour.blue & 0xFF);
+            ASSERT_NE(f->GetStyleString(), nullptr) << layer->GetName();
+            OGRStyleMgr manager;
+            ASSERT_TRUE(manager.InitFromFeature(f.get()));
+            ASSERT_EQ(manager.GetPartCount(), 1) << f->GetStyleString();
+            std::unique_ptr<OGRStyleTool> tool(manager.GetPart(0));
+            ASSERT_TRUE(tool);
+            EXPECT_EQ(tool->GetType(), points ? OGRSTCSymbol : OGRSTCPen) << f->GetStyleString();
+            GBool isNull = TRUE;
+            const char* got = points ? static_cast<OGRStyleSymbol*>(tool.get())->Color(isNull)
+                                     : static_cast<OGRStylePen*>(tool.get())->Color(isNull);
+            EXPECT_FALSE(isNull);
+            EXPECT_STREQ(got, expected) << layer->GetName() << " " << f->GetStyleString();
+            // Random reads give the same style.
+            std::unique_ptr<OGRFeature> again(layer->GetFeature(f->GetFID()));
+            ASSERT_TRUE(again);
+            EXPECT_STREQ(again->GetStyleString(), f->GetStyleString());
+            colours.insert(expected);
+            ++styled;
+        }
+    }
+    EXPECT_GT(styled, 0);
+    EXPECT_GT(colours.size(), 3u) << "the sample should use several colours";
 }
 }  // namespace
