@@ -4,7 +4,8 @@
 # folder, where the programs find their libraries, help pages, palette,
 # symbol libraries and the suite settings "Zent10.ini" as installed
 # defaults — with links to the programs in <prefix>/bin, desktop entries,
-# icons, the MIME type of symbol libraries, the man page and the GDAL driver.
+# icons, the MIME type of symbol libraries, the man page, the GDAL driver and
+# the QGIS plugin.
 #
 # Component "development": what a host program builds against — the headers
 # in <prefix>/include/zent10, the CMake package Zent10 (imported targets
@@ -304,6 +305,47 @@ if(TARGET ogr_ZENT6)
             COMPONENT runtime)
   else()
     install(CODE "message(STATUS \"Чтобы GDAL нашёл драйвер ЗЕНТ 6:\\n    export GDAL_DRIVER_PATH=\${CMAKE_INSTALL_PREFIX}/${_plugins}\")"
+            COMPONENT runtime)
+  endif()
+endif()
+
+# The QGIS plugin "zent6". QGIS loads plugins from its own folder
+# <QGIS prefix>/share/qgis/python/plugins (/usr on Debian) and from the
+# folders QGIS_PLUGINPATH names. The plugin goes into QGIS's folder when the
+# suite is installed into QGIS's prefix (or QGIS_PLUGIN_DIR names a folder);
+# otherwise into PREFIX/share/qgis/python/plugins, and the install prints the
+# line that makes QGIS find it.
+set(QGIS_PLUGIN_DIR "" CACHE PATH
+    "Where the QGIS plugin folder zent6 is installed (empty: PREFIX/share/qgis/python/plugins)")
+if(ZENT_QGIS_PLUGIN_FILES)
+  find_path(ZENT_QGIS_PKGDATA NAMES python/plugins/processing/__init__.py PATH_SUFFIXES share/qgis)
+  get_filename_component(_prefix "${CMAKE_INSTALL_PREFIX}" REALPATH)
+  set(_in_qgis_folder OFF)
+  if(QGIS_PLUGIN_DIR)
+    set(_qgis_plugins "${QGIS_PLUGIN_DIR}")
+    set(_in_qgis_folder ON)
+    if(IS_ABSOLUTE "${_qgis_plugins}")
+      file(RELATIVE_PATH _rel "${_prefix}" "${_qgis_plugins}")
+      if(NOT _rel MATCHES "^\\.\\.")
+        set(_qgis_plugins "${_rel}")
+      endif()
+    endif()
+  else()
+    set(_qgis_plugins ${CMAKE_INSTALL_DATADIR}/qgis/python/plugins)
+    if(ZENT_QGIS_PKGDATA)
+      get_filename_component(_qgis_prefix "${ZENT_QGIS_PKGDATA}/../.." REALPATH)
+      if(_qgis_prefix STREQUAL _prefix)
+        set(_in_qgis_folder ON)
+      endif()
+    endif()
+  endif()
+  install(FILES ${ZENT_QGIS_PLUGIN_FILES} DESTINATION ${_qgis_plugins}/zent6 COMPONENT runtime)
+  zent_install_destination(${_qgis_plugins}/zent6)
+  if(_in_qgis_folder)
+    install(CODE "message(STATUS \"Модуль QGIS «ЗЕНТ 6» установлен в папку модулей QGIS: включите его в «Модули ▸ Управление модулями»\")"
+            COMPONENT runtime)
+  else()
+    install(CODE "message(STATUS \"Чтобы QGIS нашёл модуль «ЗЕНТ 6»:\\n    export QGIS_PLUGINPATH=\${CMAKE_INSTALL_PREFIX}/${_qgis_plugins}\")"
             COMPONENT runtime)
   endif()
 endif()

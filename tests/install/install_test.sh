@@ -28,7 +28,8 @@ grep -q '^MimeType=application/x-zent-symbols;' "$root/share/applications/zent-s
 grep -q 'type="application/x-zent-symbols"' "$root/share/mime/packages/zent-symbols.xml" \
   || fail "the MIME type is not the one the desktop entry names"
 # Nothing only the tests need.
-if find "$tmp/root" \( -iname '*gtest*' -o -iname '*gmock*' -o -name '*_tests' -o -iname '*qgis*' \) | grep .; then
+if find "$tmp/root" \( -iname '*gtest*' -o -iname '*gmock*' -o -name '*_tests' -o -iname '*qgis*' \) \
+     ! -path "$root/share/qgis" ! -path "$root/share/qgis/python*" | grep .; then
   fail "test-only files installed"
 fi
 
@@ -52,6 +53,18 @@ objdump -p "$plugin" | grep -E 'R(UN)?PATH *\$ORIGIN/' >/dev/null || fail "the d
 ldd "$plugin" | grep "libplatform.so.1 => $tmp/root/.*/zent10/libplatform.so.1" >/dev/null || fail "the driver does not find the suite's libraries"
 ogr_ok=$(GDAL_DRIVER_PATH=$(dirname "$plugin") ogrinfo --formats 2>/dev/null | grep -c ZENT6 || true)
 [ "$ogr_ok" -ge 1 ] || fail "GDAL does not load the installed driver"
+
+# The QGIS plugin: its folder in PREFIX/share/qgis/python/plugins (QGIS's own
+# folder for QGIS's prefix), the plugin and nothing else in it; outside
+# QGIS's prefix the install says how QGIS finds it.
+plugins="$root/share/qgis/python/plugins"
+for f in __init__.py metadata.txt database.py browser.py plugin.py dialog.py; do
+  [ -f "$plugins/zent6/$f" ] || fail "the QGIS plugin lacks $f in $prefix/share/qgis/python/plugins/zent6"
+done
+if find "$plugins" -name '__pycache__' -o -name '*test*' | grep .; then fail "the QGIS plugin folder holds more than the plugin"; fi
+if [ ! -d "$(realpath -m "$prefix")/share/qgis/python/plugins/processing" ]; then
+  grep -q "QGIS_PLUGINPATH=$prefix/share/qgis/python/plugins" "$tmp/install.log" || fail "the install does not tell QGIS_PLUGINPATH"
+fi
 
 # The installed program uses the installed libraries, not the build's.
 if ldd "$root/$suite/zent6-convert" | grep -E "not found|$build/" ; then

@@ -39,7 +39,8 @@ for f in $suite/zent6-convert $suite/Zent6ToShape $suite/zent-symbols \
          $suite/Zent10.ini $suite/Zent6.pal $suite/symbols/topo25-100.gly $suite/fonts/zent-topo.ttf \
          /usr/share/applications/zent-symbols.desktop /usr/share/mime/packages/zent-symbols.xml \
          /usr/share/man/man1/zent6-convert.1.gz /usr/share/doc/zent10/copyright \
-         "/usr/lib/$multiarch/gdalplugins/ogr_ZENT6.so"; do
+         "/usr/lib/$multiarch/gdalplugins/ogr_ZENT6.so" \
+         /usr/share/qgis/python/plugins/zent6/__init__.py /usr/share/qgis/python/plugins/zent6/metadata.txt; do
   grep -qxF "$f" "$tmp/runtime.list" || fail "zent10 lacks $f"
 done
 for f in /usr/include/zent10/moxlib/CMoxDlg.h /usr/include/zent10/tessel/lists/SmartList.h \
@@ -50,7 +51,9 @@ grep -qE '/cmake/Zent10/Zent10Config\.cmake$' "$tmp/dev.list" || fail "zent10-de
 grep -qE '/pkgconfig/zent10-tessel\.pc$' "$tmp/dev.list" || fail "zent10-dev lacks the pkg-config files"
 if grep -E '^/usr/include|\.pc$|/cmake/' "$tmp/runtime.list"; then fail "development files in zent10"; fi
 if grep -E '\.so\.1(\.0\.0)?$|/bin/' "$tmp/dev.list"; then fail "run-time files in zent10-dev"; fi
-if grep -iE 'gtest|gmock|_tests$|qgis|bench' "$tmp/runtime.list" "$tmp/dev.list"; then fail "test-only files packaged"; fi
+# (The QGIS plugin's folder is QGIS's own; nothing else may name QGIS.)
+if cat "$tmp/runtime.list" "$tmp/dev.list" |
+   grep -vE '^/usr/share/qgis(/python(/plugins(/zent6(/[a-z_]+\.(py|txt))?)?)?)?$' | grep -iE 'gtest|gmock|_tests$|qgis|bench'; then fail "test-only files packaged"; fi
 dpkg-deb -f "$runtime" Depends | grep -q 'libqt6widgets6' || fail "zent10 does not depend on Qt (shlibdeps)"
 dpkg-deb -f "$runtime" Depends | grep -q 'libgdal' || fail "zent10 does not depend on GDAL (shlibdeps)"
 # Stripped: no ELF file of the package keeps its symbol table.
