@@ -19,7 +19,7 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 from qgis.core import (QgsApplication, QgsCoordinateReferenceSystem, QgsFeatureRequest,  # noqa: E402
                        QgsMapRendererSequentialJob, QgsMapSettings, QgsProject, QgsRectangle,
                        QgsVectorLayer)
-from qgis.PyQt.QtCore import QSize  # noqa: E402
+from qgis.PyQt.QtCore import QSize, Qt  # noqa: E402
 from qgis.PyQt.QtGui import QColor  # noqa: E402
 
 plugin_parent, generate, convert = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -242,6 +242,41 @@ with tempfile.TemporaryDirectory() as tmp:
     database.style_new_layers([points])
     check(abs(points.renderer().symbol().size() - 4.5) < 1e-9, "a styled layer keeps the user's changes")
 
+    QgsProject.instance().removeAllMapLayers()
+
+    # The database's window: every layer checked at first, the remembered
+    # choices shown; what the user changes is what is saved and added.
+    from zent6.dialog import DatabaseDialog  # noqa: E402
+    from zent6.plugin import add_layers  # noqa: E402
+    dialog = DatabaseDialog(db, database.load_choices(db), database.entries(db))
+    chosen = dialog.chosen_layers()
+    check(len(chosen) == 2 * len(expected) and chosen[0][1] == "1_points",
+          "the window offers every layer: %r" % [n for _e, n in chosen])
+    check(dialog.choices() == database.Choices(True, "EPSG:28407"), "the window shows the remembered choices: %r"
+          % dialog.choices())
+    top = dialog.tree.topLevelItem(0)
+    top.setCheckState(0, Qt.Unchecked)
+    dialog.swap.setChecked(False)
+    dialog.crs.setCrs(QgsCoordinateReferenceSystem("EPSG:28408"))
+    chosen = dialog.chosen_layers()
+    check(all(not n.startswith("1_") for _e, n in chosen), "an unchecked entry adds nothing")
+    check(dialog.choices() == database.Choices(False, "EPSG:28408"), "the window's choices: %r" % dialog.choices())
+    added = add_layers(db, chosen[:1], dialog.choices())
+    check(len(added) == 1 and added[0].crs().authid() == "EPSG:28408" and added[0].customProperty(database.STYLED),
+          "the window's layers are added styled, in the chosen system")
+    QgsProject.instance().removeAllMapLayers()
+
+    # The Browser's context menus.
+    menu = QMenu()
+    plugin.gui_provider.populateContextMenu(item, menu, [item], None)
+    check([a.text() for a in menu.actions()] == ["Добавить слои…", "Оси, система координат и палитра…"],
+          "the database's context menu: %r" % [a.text() for a in menu.actions()])
+    menu = QMenu()
+    plugin.gui_provider.populateContextMenu(first, menu, [first], None)
+    menu.actions()[0].trigger()
+    check([l.name() for l in QgsProject.instance().mapLayers().values()] and
+          sorted(l.name() for l in QgsProject.instance().mapLayers().values()) ==
+          ["1 — Гидрография: линии", "1 — Гидрография: точки"], "«Добавить слои КВС» adds the entry's layers")
     QgsProject.instance().removeAllMapLayers()
 
 plugin.unload()
