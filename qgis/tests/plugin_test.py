@@ -283,8 +283,11 @@ plugin.unload()
 check(not iface.layer_menu.actions() and not iface.database_menus["ЗЕНТ 6"], "the plugin removes its menu items")
 check(not any(isinstance(p, Zent6DataItemProvider) for p in QgsApplication.dataItemProviderRegistry().providers()),
       "the Browser provider is removed")
-app.exitQgis()
 scratch.cleanup()
-if failures:
-    sys.exit(1)
-print("the plugin finds, lists, opens and styles ЗЕНТ 6 databases")
+if not failures:
+    print("the plugin finds, lists, opens and styles ЗЕНТ 6 databases")
+# QGIS's own teardown of a headless application may crash after the layers
+# went; the checks are done, so the process ends here with their verdict.
+sys.stdout.flush()
+sys.stderr.flush()
+os._exit(1 if failures else 0)
