@@ -16,9 +16,9 @@ import tempfile
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
-from qgis.core import (QgsApplication, QgsCoordinateReferenceSystem, QgsFeatureRequest,  # noqa: E402
-                       QgsMapRendererSequentialJob, QgsMapSettings, QgsProject, QgsRectangle,
-                       QgsVectorLayer)
+from qgis.core import (QgsApplication, QgsCoordinateReferenceSystem, QgsDirectoryItem,  # noqa: E402
+                       QgsFeatureRequest, QgsMapLayerType, QgsMapRendererSequentialJob, QgsMapSettings,
+                       QgsProject, QgsRectangle, QgsVectorLayer)
 from qgis.PyQt.QtCore import QSize, Qt  # noqa: E402
 from qgis.PyQt.QtGui import QColor  # noqa: E402
 
@@ -40,7 +40,7 @@ app = QgsApplication([], True)
 app.initQgis()
 
 from zent6 import database  # noqa: E402
-from zent6.browser import DatabaseItem, EntryItem, LayerItem, Zent6DataItemProvider  # noqa: E402
+from zent6.browser import Zent6DataItemProvider  # noqa: E402
 import zent6  # noqa: E402
 from qgis.PyQt.QtWidgets import QMainWindow, QMenu  # noqa: E402
 
@@ -79,7 +79,21 @@ QgsApplication.messageLog().messageReceived.connect(lambda text, tag, level: log
 
 
 def children(item):
-    return item.createChildren()
+    """The item's children as the Browser shows them (QGIS calls the item's
+    createChildren, adopts what it returns, and its view orders the children
+    by their sort keys)."""
+    item.populate(True)
+    return sorted(item.children(), key=lambda child: str(child.sortKey()))
+
+
+def browse(folder):
+    """The items the Browser shows for the folders inside `folder`."""
+    parent = QgsDirectoryItem(None, os.path.basename(folder), folder)
+    keep.append(parent)
+    return {child.name(): child for child in children(parent)}
+
+
+keep = []
 
 
 def add_from_browser(item):
@@ -153,13 +167,16 @@ with tempfile.TemporaryDirectory() as tmp:
     subprocess.run([generate, "--out", lower], check=True, capture_output=True)
     os.rename(os.path.join(lower, "ZENTBASE"), os.path.join(lower, "zentbase"))
 
-    provider = Zent6DataItemProvider()
-    found = {name: provider.createDataItem(os.path.join(root, name), None) for name in sorted(os.listdir(root))}
-    check(sorted(n for n, item in found.items() if item is not None) == ["lower", "Карта области"],
-          "the provider finds the two databases and nothing else: %r" % sorted(
-              n for n, item in found.items() if item is not None))
+    # The Browser's view of the folder: the databases as databases (not as
+    # folders of files), every other folder as a folder.
+    found = browse(root)
+    check(sorted(found) == sorted(os.listdir(root)), "every folder is shown once: %r" % sorted(found))
+    ours = sorted(n for n, item in found.items() if item.providerKey() == "zent6")
+    check(ours == ["lower", "Карта области"], "the provider finds the two databases and nothing else: %r" % ours)
+    check(all(isinstance(item, QgsDirectoryItem) for n, item in found.items() if n not in ours),
+          "the lookalikes stay folders")
     item = found["Карта области"]
-    check(isinstance(item, DatabaseItem) and item.name() == "Карта области", "the database item is named after its folder")
+    check(item.name() == "Карта области" and item.path() == db, "the database item is the folder")
 
     # The КВС entries, as the converter lists them (those with object files).
     listed = subprocess.run([convert, "--db", db, "--list"], capture_output=True, text=True, check=True).stdout
@@ -176,11 +193,12 @@ with tempfile.TemporaryDirectory() as tmp:
     entries = children(item)
     check([e.name() for e in entries] == expected,
           "the children are the КВС entries: %r, not %r" % (expected, [e.name() for e in entries]))
-    check(all(isinstance(e, EntryItem) for e in entries), "every child is a КВС entry")
+    check(all(e.providerKey() == "zent6" for e in entries), "every child is a КВС entry")
     first = entries[0]
     check(first.name() == "1 — Гидрография", "the first entry is «1 — Гидрография», not " + first.name())
     layers = children(first)
-    check([(type(l), l.name()) for l in layers] == [(LayerItem, "точки"), (LayerItem, "линии")],
+    check([(l.name(), l.mapLayerType()) for l in layers] == [("точки", QgsMapLayerType.VectorLayer),
+                                                              ("линии", QgsMapLayerType.VectorLayer)],
           "an entry holds its point and line layers: %r" % [l.name() for l in layers])
 
     # Added from the Browser: valid, named after the entry, the entry's name
@@ -227,7 +245,7 @@ with tempfile.TemporaryDirectory() as tmp:
     database.save_choices(db, database.Choices(swap_xy=True, srs="EPSG:28407"))
     check(database.load_choices(db) == database.Choices(True, "EPSG:28407"), "the choices are remembered")
     check(database.load_choices(lower) == database.Choices(), "the choices are per database")
-    again = provider.createDataItem(db, None)
+    again = browse(root)["Карта области"]
     swapped = add_from_browser(children(children(again)[0])[0])
     check(swapped.isValid(), "the layer with the choices is valid")
     check(swapped.crs().authid() == "EPSG:28407", "the layer is in EPSG:28407, not " + swapped.crs().authid())

@@ -12,6 +12,40 @@ from . import database
 
 PROVIDER_NAME = "ЗЕНТ 6"
 
+# The items this module hands to QGIS. QGIS owns them, but their Python side
+# must live as long as they do: without it QGIS would call the base class's
+# methods (no children, no layer name of ours). Once QGIS has taken an item,
+# its Python side no longer stands for the C++ item (PyQGIS reports it
+# deleted), so children are made without a parent (QGIS sets it when it
+# adds them) and the context menu knows items by their paths.
+_alive = set()
+
+
+def _keep(item):
+    _alive.add(item)
+    item.destroyed.connect(lambda *_args: _alive.discard(item))
+    return item
+
+
+def entry_path(folder, number):
+    """The Browser path of a КВС entry's item."""
+    return os.path.join(folder, "kvs", number)
+
+
+def item_target(item):
+    """(folder, КВС number or None) of a database or entry item of ours,
+    known by its path; None for any other item."""
+    if item is None or item.providerKey() != "zent6":
+        return None
+    path = item.path()
+    if os.path.isdir(path) and database.is_database(path):
+        return path, None
+    head, number = os.path.split(path)
+    folder, kvs = os.path.split(head)
+    if kvs == "kvs" and number.isdigit() and database.is_database(folder):
+        return folder, number
+    return None
+
 
 class LayerItem(QgsLayerItem):
     """A point or line layer of one КВС entry. The Browser shows «точки» or
@@ -24,6 +58,8 @@ class LayerItem(QgsLayerItem):
                          database.layer_uri(folder, layer_name, choices), layer_type, "ogr")
         self._title = entry.layer_title(layer_name)
         self.layer_name = layer_name
+        # Points before lines (the Browser sorts by this key).
+        self.setSortKey("0" if kind == "points" else "1")
 
     def layerName(self):
         return self._title
@@ -32,15 +68,17 @@ class LayerItem(QgsLayerItem):
 class EntryItem(QgsDataCollectionItem):
     """One КВС entry: its layers, known when the database was read."""
 
-    def __init__(self, parent, folder, entry, choices):
-        super().__init__(parent, entry.title, os.path.join(folder, "kvs", entry.number), "zent6")
+    def __init__(self, parent, folder, entry, choices, position):
+        super().__init__(parent, entry.title, entry_path(folder, entry.number), "zent6")
+        # The catalogue's order, as the converter lists the entries.
+        self.setSortKey("%06d" % position)
         self.folder = folder
         self.entry = entry
         self.choices = choices
         self.setIcon(QgsApplication.getThemeIcon("/mIconDbSchema.svg"))
 
     def createChildren(self):
-        return [LayerItem(self, self.folder, self.entry, name, self.choices) for name in self.entry.layers]
+        return [_keep(LayerItem(None, self.folder, self.entry, name, self.choices)) for name in self.entry.layers]
 
 
 class DatabaseItem(QgsDataCollectionItem):
@@ -58,8 +96,8 @@ class DatabaseItem(QgsDataCollectionItem):
         try:
             entries = database.entries(self.folder)
         except database.DatabaseError as error:
-            return [QgsErrorItem(self, str(error), self.folder + "/error")]
-        return [EntryItem(self, self.folder, entry, choices) for entry in entries]
+            return [_keep(QgsErrorItem(None, str(error), self.folder + "/error"))]
+        return [_keep(EntryItem(None, self.folder, entry, choices, i)) for i, entry in enumerate(entries)]
 
 
 class Zent6DataItemProvider(QgsDataItemProvider):
@@ -75,8 +113,12 @@ class Zent6DataItemProvider(QgsDataItemProvider):
     def capabilities(self):
         return QgsDataProvider.Dir
 
+    def handlesDirectoryPath(self, path):
+        # A database folder is shown as a database, not as a folder of files.
+        return bool(path) and os.path.isdir(path) and database.is_database(path)
+
     def createDataItem(self, path, parentItem):
-        if not path or not os.path.isdir(path) or not database.is_database(path):
+        if not self.handlesDirectoryPath(path):
             return None
         name = os.path.basename(os.path.normpath(path)) or path
-        return DatabaseItem(parentItem, name, path)
+        return _keep(DatabaseItem(parentItem, name, path))

@@ -8,7 +8,7 @@ from qgis.gui import QgsDataItemGuiProvider, QgsGui
 from qgis.PyQt.QtWidgets import QAction, QFileDialog, QMessageBox
 
 from . import database
-from .browser import DatabaseItem, EntryItem, Zent6DataItemProvider
+from .browser import Zent6DataItemProvider, item_target
 from .dialog import DatabaseDialog
 
 MENU = "ЗЕНТ 6"
@@ -38,19 +38,20 @@ class Zent6GuiProvider(QgsDataItemGuiProvider):
         return MENU
 
     def populateContextMenu(self, item, menu, selectedItems, context):
-        if isinstance(item, DatabaseItem):
-            folder = item.folder
+        target = item_target(item)
+        if target is None:
+            return
+        folder, number = target
+        if number is None:
             add = QAction("Добавить слои…", menu)
             add.triggered.connect(lambda: self.plugin.show_database(folder))
             settings = QAction("Оси, система координат и палитра…", menu)
             settings.triggered.connect(lambda: self.plugin.edit_choices(folder, item))
             menu.addAction(add)
             menu.addAction(settings)
-        elif isinstance(item, EntryItem):
-            folder, entry = item.folder, item.entry
+        else:
             add = QAction("Добавить слои КВС", menu)
-            add.triggered.connect(
-                lambda: add_layers(folder, [(entry, n) for n in entry.layers], database.load_choices(folder)))
+            add.triggered.connect(lambda: self.plugin.add_entry(folder, number))
             menu.addAction(add)
 
 
@@ -115,6 +116,14 @@ class Zent6Plugin:
         layers = add_layers(folder, dialog.chosen_layers(), choices)
         if not layers and dialog.chosen_layers():
             QMessageBox.critical(self.iface.mainWindow(), "Ошибка", "Слои БД ЗЕНТ 6 не открылись")
+
+    def add_entry(self, folder, number):
+        try:
+            entry = next(e for e in database.entries(folder) if e.number == number)
+        except (database.DatabaseError, StopIteration):
+            QMessageBox.critical(self.iface.mainWindow(), "Ошибка", "КВС %s не найден в БД ЗЕНТ 6 %s" % (number, folder))
+            return
+        add_layers(folder, [(entry, n) for n in entry.layers], database.load_choices(folder))
 
     def edit_choices(self, folder, item=None):
         dialog = DatabaseDialog(folder, database.load_choices(folder), None, self.iface.mainWindow())
