@@ -2,13 +2,45 @@
 #include "uithread.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 
 namespace platform {
 namespace {
 std::mutex g_hookMutex;
 ScriptedChoosers* g_hook = nullptr;
 
+// Qt's icons with Russian names of the kinds (its own names are English:
+// the translations lack them).
+class RussianIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override { return RussianFileType(info.filePath()); }
+};
+
+RussianIconProvider& IconProvider()
+{
+    static RussianIconProvider provider;
+    return provider;
+}
+
 } // namespace
+
+QString RussianFileType(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isRoot()) return QStringLiteral("Диск");
+    if (info.isDir()) return QStringLiteral("Папка");
+    if (info.isSymLink() && !info.exists()) return QStringLiteral("Ссылка");
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл ") + suffix.toUpper();
+}
+
+void SetUpRussianDialog(QFileDialog& dialog)
+{
+    // Qt's own dialog (the desktop's may not speak Russian), with Russian kinds.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&IconProvider());
+}
 
 void SetUpSaveDialog(QFileDialog& dialog, bool confirmOverwrite, const QString& acceptLabel)
 {
@@ -34,21 +66,22 @@ QString Ask(const ChooserCall& call, QWidget* parent, bool confirmOverwrite)
     if (hook) return hook->answer(call);
     QString result;
     RunOnUiThreadBlocking([&] {
+        QFileDialog dialog(parent, call.caption, call.start, call.filter);
+        SetUpRussianDialog(dialog);
         switch (call.kind) {
         case ChooserKind::OpenFile:
-            result = QFileDialog::getOpenFileName(parent, call.caption, call.start, call.filter);
+            dialog.setFileMode(QFileDialog::ExistingFile);
             break;
-        case ChooserKind::SaveFile: {
-            QFileDialog dialog(parent, call.caption, call.start, call.filter);
+        case ChooserKind::SaveFile:
             SetUpSaveDialog(dialog, confirmOverwrite, call.acceptLabel);
-            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-                result = dialog.selectedFiles().constFirst();
             break;
-        }
         case ChooserKind::Folder:
-            result = QFileDialog::getExistingDirectory(parent, call.caption, call.start);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
             break;
         }
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            result = dialog.selectedFiles().constFirst();
     });
     return result;
 }

@@ -29,6 +29,11 @@ QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& s
                        bool confirmOverwrite = false, const QString& acceptLabel = QString());
 // The file dialog ChooseSaveFile shows, set up but not run.
 void SetUpSaveDialog(QFileDialog& dialog, bool confirmOverwrite, const QString& acceptLabel);
+// What every chooser gets: the kinds of its entries in Russian («Папка»,
+// «Файл SHP»), which Qt's translations leave in English.
+void SetUpRussianDialog(QFileDialog& dialog);
+// The kind of a file as the choosers' "Тип" column names it.
+QString RussianFileType(const QString& path);
 QString ChooseFolder(QWidget* parent, const QString& caption, const QString& start);
 
 // While alive, every chooser is recorded and answered from the script; an

@@ -76,7 +76,7 @@ const char* FullHelp()
            "  --list                print every КВС entry as its label, then its sheets\n"
            "                        (one per line, indented: INDEX<TAB>NAME)\n"
            "  --kvs NUMBER          the КВС entry: its number as the object files spell it\n"
-           "                        (0-65535) or the signed form the label shows\n"
+           "                        (0-65535; the old signed form, -25536 for 40000, too)\n"
            "  --sheet INDEX|all     one sheet (its index in the sheet list file) or all\n"
            "                        sheets of the entry (default: all)\n"
            "  --points FILE.shp     point shapefile (objects with one vertex)\n"

@@ -72,7 +72,9 @@ std::string KvsName(std::string_view oemName)
 
 std::string KvsLabel(std::uint16_t number, std::string_view oemName)
 {
-    return std::to_string(static_cast<std::int16_t>(number)) + " - " + KvsName(oemName);
+    // The number as the object files and the tool's --kvs spell it (the old
+    // program read it as a signed 16-bit value: 40000 showed as -25536).
+    return std::to_string(number) + " - " + KvsName(oemName);
 }
 
 std::int32_t ParseSheetCount(std::string_view text)

@@ -40,7 +40,7 @@ bool IsDatabaseFolder(const std::string& folder);
 // файл …", "циклическая ссылка" …); empty when it can.
 std::string WhyNotReadable(const std::string& path);
 
-// The label of a КВС entry: the number as a signed 16-bit value, " - ", the
+// The label of a КВС entry: the number as the object files spell it, " - ", the
 // name (cp866 bytes up to the first zero) converted to UTF-8.
 std::string KvsLabel(std::uint16_t number, std::string_view oemName);
 // The name alone: the cp866 bytes up to the first zero, in UTF-8.

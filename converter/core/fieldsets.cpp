@@ -109,8 +109,10 @@ std::string CheckFieldSets(FieldSet& points, const std::string& pointPath, Field
 {
     points.ForgetOtherTarget(pointPath);
     lines.ForgetOtherTarget(linePath);
-    if (!points.ReadyToRun(pointPath)) return "Не были выбраны поля точечного Shape";
-    if (!lines.ReadyToRun(linePath)) return "Не были выбраны поля линейного Shape";
+    if (!points.ReadyToRun(pointPath))
+        return "Не были выбраны поля точечного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.";
+    if (!lines.ReadyToRun(linePath))
+        return "Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.";
     return {};
 }
 

@@ -75,6 +75,14 @@ std::string DatabaseOf(const RunInputs& in)
     return text;
 }
 
+// Whether another sheet of the run has the name of sheet i.
+bool SheetNameShared(const std::vector<SheetEntry>& sheets, std::size_t i)
+{
+    for (std::size_t k = 0; k < sheets.size(); ++k)
+        if (k != i && sheets[k].label == sheets[i].label) return true;
+    return false;
+}
+
 // Styles earlier versions wrote without a marker, recognised as ours.
 std::vector<std::string> EarlierStyles(ShapeKind kind)
 {
@@ -500,7 +508,8 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         for (std::size_t i = 0; i < in_->sheets.size(); ++i) {
             if (!ui.CanContinue()) break;
             const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets[i].index);
-            ui.ProgressText(SheetProgressText(pass.kind, i + 1, in_->sheets.size(), file));
+            ui.ProgressText(SheetProgressText(pass.kind, i + 1, in_->sheets.size(), in_->sheets[i].label, file,
+                                              SheetNameShared(in_->sheets, i)));
             pass.sheetsDone = i + 1;
             ConvertFile(pass, file);
             ui.ProgressShow(false);
@@ -511,7 +520,7 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
     } else {
         if (!in_->sheets.empty()) {
             const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets.front().index);
-            ui.ProgressText(SheetProgressText(pass.kind, 1, 1, file));
+            ui.ProgressText(SheetProgressText(pass.kind, 1, 1, in_->sheets.front().label, file, false));
             pass.sheetsDone = 1;
             ConvertFile(pass, file);
         }

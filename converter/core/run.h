@@ -146,20 +146,28 @@ struct RunSummary {
 
 inline constexpr std::size_t kWarningTextsKept = 10;  // as many as the message after a run shows
 
-// The bar's text while a pass converts sheet `number` of `count` from `file`:
-// "Линии: лист 3 из 30 — r42l12.3".
-std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& file);
+// The bar's text while a pass converts sheet `number` of `count`, named
+// `sheet`, from `file`: "Линии: лист 3 из 30 — N-37-3", with the file in
+// brackets when another sheet of the run has the same name
+// ("… — N-37-3 (r42l12.3)"); the file alone for a sheet without a name.
+std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& sheet,
+                              const std::string& file, bool sheetNameShared);
 // The bar's text while the shapes of an existing shapefile are read before
 // adding to it: "Линии: чтение ROADS.SHP".
 std::string ReadingProgressText(ShapeKind kind, const std::string& shpPath);
-// What a finished run leaves on the bar: "Готово: 214 линий, 146 точек", with
-// "Остановлено" or "Завершено с ошибками" instead of "Готово" and the number
-// of warnings when there were any; empty when nothing was converted (the
+// What a finished run leaves on the bar: "Готово: 214 линий, 146 точек"
+// (numbers grouped in threes: "1 999 624"), and the number of warnings when
+// there were any. A run stopped or ended by an error says what it put in
+// place and what it left as it was: "Остановлено: записано 661 657 линий;
+// Shape файл точек оставлен прежним". Empty when nothing was converted (the
 // palette was missing, an append question was answered No).
 std::string RunEndText(const RunSummary& summary);
 // The message shown after a run whose reader met damaged data: the number of
 // warnings and the first of them, each with its file and offset.
 std::string RunWarningsText(const RunSummary& summary);
+// "1 234 567": a number grouped in threes with no-break spaces (four digits
+// stay together, "1234").
+std::string GroupDigits(std::int64_t n);
 // "1 линия", "3 линии", "214 линий": the number and the word in its form.
 std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many);
 // The warning for numbers a numeric column could not hold (left blank).

@@ -16,11 +16,24 @@ std::string FileName(const std::string& path) { return path.substr(platform::Fil
 
 } // namespace
 
+std::string GroupDigits(std::int64_t n)
+{
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string out = n < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        // Groups of three from the right, as Russian writes them (a
+        // no-break space, so that a number never breaks across lines).
+        if (i > 0 && (digits.size() - i) % 3 == 0 && digits.size() > 4) out += "\u00A0";
+        out += digits[i];
+    }
+    return out;
+}
+
 std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many)
 {
     const std::int64_t tens = n % 100, ones = n % 10;
     const char* word = (tens >= 11 && tens <= 14) ? many : ones == 1 ? one : (ones >= 2 && ones <= 4) ? few : many;
-    return std::to_string(n) + " " + word;
+    return GroupDigits(n) + " " + word;
 }
 
 std::string UnfitNumbersText(const std::string& table, int count, const std::string& column)
@@ -31,10 +44,15 @@ std::string UnfitNumbersText(const std::string& table, int count, const std::str
            ": не число, бесконечность или число длиннее поля); эти ячейки оставлены пустыми.";
 }
 
-std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& file)
+std::string SheetProgressText(ShapeKind kind, std::size_t number, std::size_t count, const std::string& sheet,
+                              const std::string& file, bool sheetNameShared)
 {
-    return std::string(PassName(kind)) + ": лист " + std::to_string(number) + " из " + std::to_string(count) +
-           " — " + FileName(file);
+    std::string text = std::string(PassName(kind)) + ": лист " + GroupDigits(static_cast<std::int64_t>(number)) +
+                       " из " + GroupDigits(static_cast<std::int64_t>(count)) + " — " +
+                       (sheet.empty() ? FileName(file) : sheet);
+    // Two sheets of one name are told apart by their files.
+    if (!sheet.empty() && sheetNameShared) text += " (" + FileName(file) + ")";
+    return text;
 }
 
 std::string ReadingProgressText(ShapeKind kind, const std::string& shpPath)
@@ -53,15 +71,37 @@ std::string RunEndText(const RunSummary& s)
     }
     std::string text = std::string(head) + ":";
     const char* sep = " ";
-    if (s.lines.ran) {
-        text += sep + RussianCount(s.lines.shapesAdded, "линия", "линии", "линий");
-        sep = ", ";
+    if (s.end == RunSummary::End::Done) {
+        if (s.lines.ran) {
+            text += sep + RussianCount(s.lines.shapesAdded, "линия", "линии", "линий");
+            sep = ", ";
+        }
+        if (s.points.ran) {
+            text += sep + RussianCount(s.points.shapesAdded, "точка", "точки", "точек");
+            sep = ", ";
+        }
+    } else {
+        // A run that did not end well says what it put in place and what it
+        // left as it was: a pass is switched in whole or not at all.
+        std::string written, kept;
+        if (s.lines.completed) written = RussianCount(s.lines.shapesAdded, "линия", "линии", "линий");
+        if (s.points.completed)
+            written += (written.empty() ? "" : ", ") + RussianCount(s.points.shapesAdded, "точка", "точки", "точек");
+        const bool linesKept = !s.lines.shpPath.empty() && !s.lines.completed;
+        const bool pointsKept = !s.points.shpPath.empty() && !s.points.completed;
+        if (linesKept && pointsKept) kept = "Shape файлы линий и точек оставлены прежними";
+        else if (linesKept) kept = "Shape файл линий оставлен прежним";
+        else if (pointsKept) kept = "Shape файл точек оставлен прежним";
+        if (!written.empty()) {
+            text += sep + std::string("записано ") + written;
+            sep = "; ";
+        }
+        if (!kept.empty()) {
+            text += sep + kept;
+            sep = "; ";
+        }
     }
-    if (s.points.ran) {
-        text += sep + RussianCount(s.points.shapesAdded, "точка", "точки", "точек");
-        sep = ", ";
-    }
-    if (s.warnings > 0) text += std::string(sep) + "предупреждений: " + std::to_string(s.warnings);
+    if (s.warnings > 0) text += std::string(sep) + "предупреждений: " + GroupDigits(s.warnings);
     return text;
 }
 

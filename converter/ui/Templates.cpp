@@ -9,7 +9,7 @@ namespace {
 
 // Template 102, in tab order.
 const ControlTemplate kMainControls[] = {
-    {IDC_EXECUTE, CtlKind::PushButton, "Расчет", 7, 273, 78, 14},
+    {IDC_EXECUTE, CtlKind::PushButton, "Расчёт", 7, 273, 78, 14},
     {IDC_CLOSE, CtlKind::PushButton, "Закрыть", 419, 273, 78, 14},
     {IDC_DB_FRAME, CtlKind::GroupBox, "  Выбор БД ЗЕНТ 6  ", 15, 15, 403, 39},
     {IDC_DB_LABEL, CtlKind::Static, "Путь к БД:", 45, 29, 51, 14},

@@ -52,6 +52,9 @@ const char kChooseShape[] = "Shape";
 const int kRunInputControls[] = {
     IDC_DB_SELECT,   IDC_KVS_LIST, IDC_SHEET_LIST,     IDC_PALETTE_SELECT, IDC_POINT_SELECT, IDC_LINE_SELECT,
     IDC_MODE_ADD,    IDC_MODE_OVERWRITE, IDC_CHANGE_FIELDS, IDC_POINT_CLEAR, IDC_LINE_CLEAR,
+    // The encoding too: the run took it at its start, and a list that can
+    // still be changed would say something the files do not hold.
+    IDC_ENCODING,
 };
 
 } // namespace
@@ -157,6 +160,27 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     onClick(IDC_EXECUTE, &CZent6ToShapeDlg::OnExecute);
     QPushButton* previewButton = AttachPreviewButton(this, sheetList, executeButton);
     connect(previewButton, &QPushButton::clicked, this, [this] { OnPreview(); });
+    // Tab goes through the window as a person reads it: the database, the
+    // left column (КВС entry, sheet, preview), the palette, each target with
+    // its buttons, the fields, the mode and the encoding, then the buttons.
+    std::vector<QWidget*> order;
+    for (int id : {IDC_DB_PATH, IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST})
+        if (QWidget* w = Control(id)) order.push_back(w);
+    order.push_back(previewButton);
+    for (int id : {IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR,
+                   IDC_LINE_PATH, IDC_LINE_SELECT, IDC_LINE_CLEAR, IDC_CHANGE_FIELDS, IDC_MODE_ADD, IDC_MODE_OVERWRITE,
+                   IDC_ENCODING, IDC_EXECUTE, IDC_CLOSE})
+        if (QWidget* w = Control(id)) order.push_back(w);
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    // The path fields show what the "•••" buttons chose and take no typing:
+    // they look so (the window's own colour behind the text), and keep the
+    // focus for copying.
+    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath}) {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        field->setPalette(palette);
+        field->setToolTip(QStringLiteral("Выбирается кнопкой «•••» рядом"));
+    }
     // Only a choice of the user counts as a selection change, not the
     // filling of the list.
     connect(kvsList, &QComboBox::activated, this, [this] { OnCVSSelect(); });
@@ -549,6 +573,61 @@ namespace {
 constexpr unsigned kFieldsDialogHelpId = 2000;
 } // namespace
 
+namespace {
+const QString kFieldSetsSection = QStringLiteral("Наборы полей");
+
+// The profile key of a target's field set: its kind and the shapefile's
+// absolute path.
+QString FieldSetKey(const FieldSet& set)
+{
+    const QString path = QFileInfo(QString::fromStdString(set.lastFolder + set.lastName + ".shp")).absoluteFilePath();
+    return QString::fromUtf8(set.kind() == ShapeKind::Points ? "точки" : "линии") + QLatin1Char('|') + path;
+}
+} // namespace
+
+// A confirmed field set is remembered for its target and mode, so that the
+// next start of the program (or a return to the target) runs without asking
+// again.
+void CZent6ToShapeDlg::RememberFieldSet(const FieldSet& set)
+{
+    if (!set.confirmed || set.lastName.empty()) return;
+    QStringList names;
+    for (const COutField& f : set.chosen().Fields()) names << QString::fromStdString(f.name);
+    platform::ProfileWriteString(kFieldSetsSection, FieldSetKey(set), names.join(QLatin1Char(',')));
+}
+
+// The set remembered for the target `path`, built from the target's table or
+// the defaults as «Изменить атрибуты» would build them; left alone when none
+// is remembered or a remembered field is gone.
+void CZent6ToShapeDlg::RestoreFieldSet(FieldSet& set, const QString& path)
+{
+    if (path.isEmpty()) return;
+    const std::string native = Native(path);
+    set.ForgetOtherTarget(native);
+    if (set.confirmed) return;
+    const std::string folder = ShapeFolder(native), name = ShapeName(native);
+    FieldSet probe(set.kind());
+    probe.lastFolder = folder;
+    probe.lastName = name;
+    const QString saved = platform::ProfileGetString(kFieldSetsSection, FieldSetKey(probe));
+    if (saved.isEmpty()) return;
+    set.Prepare(folder, name, mode, fieldTable);
+    COutFieldArray chosen;
+    for (const QString& n : saved.split(QLatin1Char(','))) {
+        const std::string field = n.toStdString();
+        int i = set.existing().Find(field);
+        if (i >= 0) {
+            chosen.Add(set.existing()[i]);
+            continue;
+        }
+        i = set.defaults().Find(field);
+        if (i < 0) return;  // the table changed: ask again
+        chosen.Add(set.defaults()[i]);
+    }
+    set.chosen().Copy(chosen);
+    set.confirmed = true;
+}
+
 int CZent6ToShapeDlg::RunFieldsDialog(FieldSet& set, const QString& title)
 {
     set.BeginEdit();
@@ -563,6 +642,7 @@ int CZent6ToShapeDlg::RunFieldsDialog(FieldSet& set, const QString& title)
         result = dlg.DoModal();
     }
     set.EndEdit(result);
+    RememberFieldSet(set);
     return result;
 }
 
@@ -626,6 +706,8 @@ int CZent6ToShapeDlg::ValidateAll()
         ShowError(QStringLiteral("Выбран один и тот же Shape в качестве точечного и линейного"), kErrorCaption);
         return 0;
     }
+    RestoreFieldSet(pointFields, points);
+    RestoreFieldSet(lineFields, lines);
     const std::string fields = CheckFieldSets(pointFields, Native(points), lineFields, Native(lines));
     if (!fields.empty()) {
         platform::MessageBox(QString::fromStdString(fields), QString::fromStdString(FieldCheckCaption()),
@@ -808,6 +890,19 @@ void CZent6ToShapeDlg::ShowRunEnd(const RunSummary& summary)
         progress->setRange(0, 1000);
         progress->setValue(1000);
         progress->setFormat(text);
+        // A run that did not end well does not look like one that did: the
+        // bar takes amber when stopped, red when something failed.
+        QPalette palette = QApplication::palette(progress);
+        const char* state = "done";
+        if (summary.end == RunSummary::End::Stopped) {
+            state = "stopped";
+            palette.setColor(QPalette::Highlight, QColor(0xD0, 0x8C, 0x1A));
+        } else if (summary.end == RunSummary::End::Failed) {
+            state = "failed";
+            palette.setColor(QPalette::Highlight, QColor(0xC0, 0x39, 0x2B));
+        }
+        progress->setPalette(palette);
+        progress->setProperty("runEnd", QString::fromLatin1(state));
         progress->show();
         runEndShown_ = true;
     }
@@ -829,6 +924,8 @@ void CZent6ToShapeDlg::HideRunEnd()
     runEndShown_ = false;
     progress->hide();
     progress->setFormat(QStringLiteral("%p%"));
+    progress->setPalette(QApplication::palette(progress));
+    progress->setProperty("runEnd", QVariant());
 }
 
 // ------------------------------------------------------------ remembered inputs

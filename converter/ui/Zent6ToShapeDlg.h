@@ -210,6 +210,8 @@ private:
     std::string prjWkt_;     // its ESRI WKT, taken when a run starts
     bool writeStyle_ = true;
     bool swapXY_ = false;
+    void RememberFieldSet(const zent6::FieldSet& set);
+    void RestoreFieldSet(zent6::FieldSet& set, const QString& path);
     void LoadGisOptions();
 
     // What the run's worker hands to the bar; applied on the UI thread by

@@ -9,6 +9,9 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -181,4 +184,22 @@ TEST(NamedEvent, SignalThenConsumeOnce)
     EXPECT_TRUE(NamedEventIsSet(name));
     EXPECT_TRUE(ConsumeNamedEvent(name));
     EXPECT_FALSE(ConsumeNamedEvent(name));
+}
+
+// The choosers name the kinds of their entries in Russian («Папка», not the
+// English «Folder» Qt's translations leave).
+TEST(Chooser, TheTypeColumnSpeaksRussian)
+{
+    zent_test::TempDir dir;
+    std::filesystem::create_directory(dir.file("карты"));
+    dir.write("roads.shp", "x");
+    dir.write("README", "x");
+    EXPECT_EQ(platform::RussianFileType(QString::fromStdString(dir.file("карты"))), QStringLiteral("Папка"));
+    EXPECT_EQ(platform::RussianFileType(QString::fromStdString(dir.file("roads.shp"))), QStringLiteral("Файл SHP"));
+    EXPECT_EQ(platform::RussianFileType(QString::fromStdString(dir.file("README"))), QStringLiteral("Файл"));
+    EXPECT_EQ(platform::RussianFileType(QStringLiteral("/")), QStringLiteral("Диск"));
+    QFileDialog dialog;
+    platform::SetUpRussianDialog(dialog);
+    ASSERT_NE(dialog.iconProvider(), nullptr);
+    EXPECT_EQ(dialog.iconProvider()->type(QFileInfo(QString::fromStdString(dir.file("карты")))), QStringLiteral("Папка"));
 }

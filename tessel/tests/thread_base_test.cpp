@@ -2,7 +2,10 @@
 
 #include "platform/msgbox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -341,3 +344,37 @@ TEST(ThreadBaseTest, StubbornJobClosesAtTheSixtiethRequestAndIsTerminated)
 }
 
 } // namespace
+
+// A job that ends while its stop question is open: the question closes by
+// itself (its answer no longer matters) and nothing is left to answer.
+TEST(ThreadBaseTest, TheStopQuestionClosesItselfWhenTheJobEnds)
+{
+    FakeJob job(FakeJob::Kind::Stubborn);
+    job.Execute();
+    ASSERT_TRUE(WaitUntil([&] { return job.starts.load() == 1; }));
+    // No scripted answers: a real box opens. The job ends a moment later.
+    std::thread ender([&] {
+        std::this_thread::sleep_for(300ms);
+        job.release = true;
+    });
+    // Should the box stay, this closes it after a long while and the test fails.
+    bool closedByTest = false;
+    QTimer::singleShot(15000, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            closedByTest = true;
+            box->done(QMessageBox::No);
+        }
+    });
+    bool sawQuestion = false;
+    QTimer::singleShot(100, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        sawQuestion = box && box->text() == QString::fromUtf8(kQuestion);
+    });
+    job.OnCancelButton(nullptr);
+    ender.join();
+    EXPECT_TRUE(sawQuestion);
+    EXPECT_FALSE(closedByTest);
+    EXPECT_FALSE(job.InProcess());
+    EXPECT_TRUE(job.CanContinue());  // closed, not answered Yes
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}

@@ -4,7 +4,10 @@
 #include "platform/uithread.h"
 #include "tessel/support/Logger.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -166,9 +169,22 @@ platform::ManualResetEvent* CThreadBase::DoneEvent() const { return &m_shared->d
 
 void CThreadBase::OnCancelButton(QWidget* wnd)
 {
-    int answer = platform::MessageBox(QString::fromUtf8("Вы действительно хотите прервать процесс?"),
-                                      QString::fromUtf8(kCaption),
+    const QString question = QString::fromUtf8("Вы действительно хотите прервать процесс?");
+    // A job that ends while the question is open makes the answer moot: the
+    // question closes by itself, as answered No, and the window goes on to
+    // show how the job ended.
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [this, &watch, &question] {
+        if (InProcess()) return;
+        watch.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            if (box->text() == question) box->done(QMessageBox::No);
+    });
+    watch.start();
+    int answer = platform::MessageBox(question, QString::fromUtf8(kCaption),
                                       platform::MB_YESNO | platform::MB_ICONQUESTION, wnd);
+    watch.stop();
     if (answer != platform::IDYES) return;
     WaitCursor cursor;
     for (int i = 0; i < 10 && InProcess(); ++i) {

@@ -54,7 +54,7 @@ TEST(Catalogue, EntryAbove32767KeepsUnsignedNumberForFiles)
 
     Catalogue c;
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded);
-    EXPECT_EQ(c.kvsLabels(), std::vector<std::string>{"-25536 - Населённые пункты"});
+    EXPECT_EQ(c.kvsLabels(), std::vector<std::string>{"40000 - Населённые пункты"});
     EXPECT_EQ(c.kvsNumbers(), std::vector<std::int32_t>{40000});
     ASSERT_EQ(c.sheetsByKvs().size(), 1u);
     EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{1, "N-37-2"}}));
@@ -238,7 +238,7 @@ TEST(Catalogue, FindsEveryFileWhateverTheCaseOfItsName)
     EXPECT_TRUE(IsDatabaseFolder(dir.folder()));
     Catalogue c;
     ASSERT_EQ(c.Open(dir.folder()), Catalogue::Status::Loaded) << c.errorText();
-    EXPECT_EQ(c.kvsLabels(), (std::vector<std::string>{"12 - Реки", "-25536 - Высоты"}));
+    EXPECT_EQ(c.kvsLabels(), (std::vector<std::string>{"12 - Реки", "40000 - Высоты"}));
     EXPECT_EQ(c.sheetsByKvs()[0], (std::vector<SheetEntry>{{0, "N-37-1"}, {2, "N-37-3"}}));
     EXPECT_EQ(c.sheetsByKvs()[1], (std::vector<SheetEntry>{{1, "N-37-2"}}));
     EXPECT_EQ(c.ObjectFilePath(0, 2), dir.folder() + "R42L12.2");

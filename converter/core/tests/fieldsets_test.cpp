@@ -196,8 +196,8 @@ TEST(FieldSets, TheCheckBeforeARunWantsConfirmedSetsForTheChosenTargets)
     CODBCTable table;
     FieldSet points(ShapeKind::Points), lines(ShapeKind::Lines);
     const std::string p = dir.folder() + "p.shp", l = dir.folder() + "l.shp";
-    const std::string pointMsg = "Не были выбраны поля точечного Shape";
-    const std::string lineMsg = "Не были выбраны поля линейного Shape";
+    const std::string pointMsg = "Не были выбраны поля точечного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.";
+    const std::string lineMsg = "Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.";
 
     EXPECT_EQ(CheckFieldSets(points, p, lines, ""), pointMsg);
     points.Prepare(dir.folder(), "p", 1, table);

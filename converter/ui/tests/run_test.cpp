@@ -161,15 +161,14 @@ TEST_F(RunTest, StartButtonAsksWhetherToStopInsteadOfStartingAgain)
     ASSERT_TRUE(held.WaitHeld());
     ASSERT_TRUE(dlg->InProcess());
 
-    // While it runs only the stop button, "Закрыть" and the encoding list
-    // are usable.
+    // While it runs only the stop button and "Закрыть" are usable: every
+    // choice the run took is locked, the encoding among them.
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Остановить"));
-    EXPECT_FALSE(Item(IDC_DB_SELECT)->isEnabled());
-    EXPECT_FALSE(Item(IDC_POINT_SELECT)->isEnabled());
-    EXPECT_FALSE(Item(IDC_MODE_ADD)->isEnabled());
+    for (int id : {IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST, IDC_PALETTE_SELECT, IDC_POINT_SELECT, IDC_LINE_SELECT,
+                   IDC_MODE_ADD, IDC_MODE_OVERWRITE, IDC_CHANGE_FIELDS, IDC_ENCODING})
+        EXPECT_FALSE(Item(id)->isEnabled()) << id;
     EXPECT_TRUE(Item(IDC_EXECUTE)->isEnabled());
     EXPECT_TRUE(Item(IDC_CLOSE)->isEnabled());
-    EXPECT_TRUE(Item(IDC_ENCODING)->isEnabled());
 
     Click(IDC_EXECUTE);  // answered No: the run goes on
     ASSERT_EQ(boxes.count(), 2u);
@@ -190,7 +189,13 @@ TEST_F(RunTest, StartButtonAsksWhetherToStopInsteadOfStartingAgain)
     EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Stopped);
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
     EXPECT_TRUE(Item(IDC_DB_SELECT)->isEnabled());
-    EXPECT_TRUE(Item<QProgressBar>(IDC_PROGRESS)->text().startsWith(QStringLiteral("Остановлено:")));
+    // The bar says what was kept and shows the stopped state in its colour.
+    auto* bar = Item<QProgressBar>(IDC_PROGRESS);
+    EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Остановлено:"))) << bar->text().toStdString();
+    EXPECT_TRUE(bar->text().contains(QStringLiteral("оставлен"))) << bar->text().toStdString();
+    EXPECT_EQ(bar->property("runEnd").toString(), QStringLiteral("stopped"));
+    EXPECT_NE(bar->palette().color(QPalette::Highlight), QApplication::palette(bar).color(QPalette::Highlight));
+    EXPECT_TRUE(Item(IDC_ENCODING)->isEnabled());
     // The first question came from the run, the others from the window.
     EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Для добавления точек выбран не точечный Shape")));
     EXPECT_EQ(boxes.count(), 3u);

@@ -6,6 +6,11 @@
 #include "converter/ui/Pictures.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -50,7 +55,7 @@ TEST_F(DialogTest, StartState)
     EXPECT_TRUE(Text(IDC_DB_PATH).isEmpty());
     EXPECT_TRUE(Text(IDC_POINT_PATH).isEmpty());
     EXPECT_TRUE(Text(IDC_LINE_PATH).isEmpty());
-    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчет"));
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
     // Button 2 keeps its caption: "Закрыть" is no word the translation knows.
     EXPECT_EQ(Text(IDC_CLOSE), QStringLiteral("Закрыть"));
     EXPECT_FALSE(dlg->InProcess());
@@ -180,4 +185,35 @@ TEST_F(DialogTest, WindowMenuOpensTheAboutBox)
     EXPECT_EQ(opened, 0);
     dlg->OnSysCommand(IDM_ABOUTBOX | 0x5);
     EXPECT_EQ(opened, 1);
+}
+
+// Tab goes through the window top to bottom, left to right; the path fields
+// that take no typing look read-only.
+TEST_F(DialogTest, TabOrderFollowsTheReadingOrderAndPathFieldsLookReadOnly)
+{
+    const int expected[] = {IDC_DB_PATH,    IDC_DB_SELECT,     IDC_KVS_LIST,      IDC_SHEET_LIST,   IDC_PALETTE_SELECT,
+                            IDC_PALETTE_PATH, IDC_POINT_PATH,  IDC_POINT_SELECT,  IDC_POINT_CLEAR,  IDC_LINE_PATH,
+                            IDC_LINE_SELECT, IDC_LINE_CLEAR,   IDC_CHANGE_FIELDS, IDC_MODE_ADD,     IDC_MODE_OVERWRITE,
+                            IDC_ENCODING,    IDC_EXECUTE,      IDC_CLOSE};
+    std::vector<QWidget*> chain;
+    QWidget* w = Item(IDC_DB_PATH);
+    for (int i = 0; i < 60 && w; ++i, w = w->nextInFocusChain()) chain.push_back(w);
+    std::size_t at = 0;
+    for (int id : expected) {
+        auto it = std::find(chain.begin() + static_cast<long>(at), chain.end(), Item(id));
+        ASSERT_NE(it, chain.end()) << "control " << id << " is not where reading order puts it";
+        at = static_cast<std::size_t>(it - chain.begin());
+    }
+    // The preview button comes between the sheet list and the palette.
+    auto* preview = dlg->findChild<QPushButton*>(QStringLiteral("previewButton"));
+    ASSERT_NE(preview, nullptr);
+    const auto sheet = std::find(chain.begin(), chain.end(), Item(IDC_SHEET_LIST));
+    const auto button = std::find(chain.begin(), chain.end(), preview);
+    const auto palette = std::find(chain.begin(), chain.end(), Item(IDC_PALETTE_SELECT));
+    EXPECT_TRUE(sheet < button && button < palette);
+    for (int id : {IDC_DB_PATH, IDC_PALETTE_PATH, IDC_POINT_PATH, IDC_LINE_PATH}) {
+        auto* field = Item<QLineEdit>(id);
+        EXPECT_TRUE(field->isReadOnly()) << id;
+        EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window)) << id;
+    }
 }

@@ -30,7 +30,7 @@ void WriteDatabaseWithoutSheets(const zent_test::TempDir& dir, const std::string
 TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
 {
     ScriptedMessageBoxes boxes;
-    // Presses "Расчет" and expects exactly one stop box with this text.
+    // Presses "Расчёт" and expects exactly one stop box with this text.
     auto expectRefused = [&](const char* text, const char* caption = "Ошибка!") {
         boxes.clear();
         Click(IDC_EXECUTE);
@@ -39,7 +39,7 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
         EXPECT_EQ(boxes.last().caption, QString::fromUtf8(caption));
         EXPECT_EQ(boxes.last().icon(), MB_ICONSTOP);
         EXPECT_FALSE(dlg->InProcess());
-        EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчет"));
+        EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
     };
 
     expectRefused("Не выбрана БД ЗЕНТ 6");
@@ -102,10 +102,10 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     expectRefused("Выбран один и тот же Shape в качестве точечного и линейного");
 
     ChooseLines(data.file("lines.shp"));
-    expectRefused("Не были выбраны поля точечного Shape");
+    expectRefused("Не были выбраны поля точечного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.");
 
     Click(IDC_POINT_CLEAR);
-    expectRefused("Не были выбраны поля линейного Shape");
+    expectRefused("Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.");
 
     // Fields confirmed: the check passes without a box.
     boxes.clear();
@@ -118,7 +118,8 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     // Another target drops the confirmation again.
     ChooseLines(data.file("other.shp"));
     EXPECT_EQ(dlg->ValidateAll(), 0);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Не были выбраны поля линейного Shape"));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их."));
 }
 
 TEST_F(DialogTest, PolygonTargetForcesOverwrite)
@@ -226,4 +227,32 @@ TEST_F(DialogTest, ChoosingAKvsEntryShowsItsSheets)
         for (size_t p = 0; p < entries.size(); ++p)
             EXPECT_EQ(sheets->itemText(static_cast<int>(p) + 1), QString::fromStdString(entries[p].label));
     }
+}
+
+// A confirmed field set is remembered for its target: after a restart of
+// the program, and after a change of target and back, «Расчёт» needs no new
+// confirmation; a target never confirmed still does.
+TEST_F(DialogTest, FieldSetsAreRememberedPerTargetAcrossStarts)
+{
+    ScriptedMessageBoxes boxes;
+    ChooseLines(data.file("lines.shp"));
+    Click(IDC_CHANGE_FIELDS);
+    EXPECT_EQ(dlg->ValidateAll(), 1);
+    ChooseLines(data.file("other.shp"));
+    EXPECT_EQ(dlg->ValidateAll(), 0);
+    ChooseLines(data.file("lines.shp"));
+    boxes.clear();
+    EXPECT_EQ(dlg->ValidateAll(), 1);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    dlg.reset();
+    dlg = std::make_unique<CZent6ToShapeDlg>();
+    dlg->show();
+    QCoreApplication::processEvents();
+    ChooseLines(data.file("lines.shp"));
+    EXPECT_EQ(dlg->ValidateAll(), 1);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(dlg->lineFieldSet().chosen().GetSize(), 9);
+    ChooseLines(data.file("other.shp"));
+    EXPECT_EQ(dlg->ValidateAll(), 0);
 }
