@@ -3,6 +3,7 @@
 #include "HelpApp/ContextHelp.h"
 #include "HelpApp/HelpApp.h"
 
+#include <QShortcut>
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -52,6 +53,9 @@ ZENTHelpWindow::ZENTHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
     connect(homeAction_, &QAction::triggered, this, &ZENTHelpWindow::GoHome);
     connect(print_, &QAction::triggered, this, &ZENTHelpWindow::Print);
+    // Esc closes the help window, as it closes the program's other windows.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     saveTimer_.setInterval(kSaveTimerMs);
     connect(&saveTimer_, &QTimer::timeout, this, &ZENTHelpWindow::SavePlacement);
@@ -144,7 +148,10 @@ void ZENTHelpWindow::PlaceAndShow()
     move(r.topLeft());
     resize(r.size());
     show();
-    raise();  // above the other normal windows, without taking the focus
+    // Above the other windows and with the focus: the person asked for it,
+    // and Esc then closes the help, not the window it was asked from.
+    raise();
+    activateWindow();
     setWindowTitle(Title());
     saveTimer_.start();
 }

@@ -1,5 +1,7 @@
 #include "converter/ui/preview.h"
 
+#include "HelpApp/ContextHelp.h"
+
 #include "platform/profile.h"
 
 #include <QCloseEvent>
@@ -310,6 +312,8 @@ void CPreviewWindow::SetLoadHookForTesting(std::function<void(PreviewLoadControl
 CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // F1 opens the page about this window, not the main window's.
+    ZentSetHelpId(this, kPreviewHelpId);
     setWindowTitle(request.title.isEmpty() ? QStringLiteral("Просмотр")
                                            : QStringLiteral("Просмотр — ") + request.title);
 

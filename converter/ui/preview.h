@@ -86,6 +86,9 @@ private:
     CoorForPaint dragMap_;
 };
 
+// The help page of the preview window ("Zent6ToShape_00103.HTML").
+inline constexpr unsigned kPreviewHelpId = 103;
+
 class CPreviewWindow : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractFileIconProvider>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <filesystem>

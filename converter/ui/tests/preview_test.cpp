@@ -9,6 +9,7 @@
 #include "converter/core/palette.h"
 #include "converter/ui/preview.h"
 #include "converter/ui/previewdata.h"
+#include "HelpApp/ContextHelp.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -648,4 +649,22 @@ TEST_F(DialogTest, PreviewFromTheMenuAndTheButtonShowsTheChosenEntry)
     QPointer<CPreviewWindow> guard(w);
     dlg.reset();
     EXPECT_TRUE(guard.isNull());
+}
+
+// F1 in the preview opens the preview's own help page: the walk from a
+// widget of the window finds its number before the main window's.
+TEST_F(PreviewTest, HelpFromThePreviewIsThePreviewsPage)
+{
+    QWidget host;
+    ZentSetHelpId(&host, 102);
+    PreviewRequest request;
+    request.palettePath = palette;
+    auto* w = new CPreviewWindow(request, &host);
+    QWidget* window = nullptr;
+    int topic = 0;
+    QString trace;
+    ASSERT_TRUE(ZentHelpProbe(w->canvas(), window, topic, trace)) << trace.toStdString();
+    EXPECT_EQ(topic, static_cast<int>(kPreviewHelpId));
+    EXPECT_EQ(window, w);
+    delete w;
 }
