@@ -105,6 +105,21 @@ void CFieldsDlg::Build()
         if (row >= 0 && nameEdit_->text() != QString::fromStdString(edited_[row].name)) RenameCurrent(nameEdit_->text());
     });
     form->addRow(QString::fromUtf8("Имя поля:"), nameEdit_);
+    // A character a dBASE column name cannot hold is refused with a word,
+    // not dropped silently.
+    auto* nameHint = new QLabel(this);
+    nameHint->setObjectName(QStringLiteral("nameHint"));
+    nameHint->setWordWrap(true);
+    nameHint->setStyleSheet(QStringLiteral("color: #a0301c;"));
+    nameHint->hide();
+    form->addRow(QString(), nameHint);
+    connect(nameEdit_, &QLineEdit::inputRejected, this, [nameHint] {
+        nameHint->setText(QString::fromUtf8("Имя поля таблицы dBASE — до 10 латинских букв, цифр и «_», "
+                                            "первым не цифра; русские буквы и другие знаки в нём не допускаются "
+                                            "(русское название можно задать в поле «Подпись»)."));
+        nameHint->show();
+    });
+    connect(nameEdit_, &QLineEdit::textEdited, this, [nameHint] { nameHint->hide(); });
     captionEdit_ = new QLineEdit(this);
     captionEdit_->setObjectName(QStringLiteral("captionEdit"));
     connect(captionEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {

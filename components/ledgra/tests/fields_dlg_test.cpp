@@ -1,6 +1,7 @@
 // The field dialog, driven headless through QTest while it runs modally.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -95,8 +96,16 @@ TEST(FieldsDlg, EditingAndOkReplaceTheChosenSet)
         // Rename Code (now row 2) and give it a caption and a constant value.
         chosenList->setCurrentRow(2);
         auto* nameEdit = Child<QLineEdit>(dlg, "nameEdit");
+        auto* hint = Child<QLabel>(dlg, "nameHint");
+        EXPECT_TRUE(hint->isHidden());
+        nameEdit->selectAll();
+        // A Cyrillic letter cannot be in a dBASE name: refused, and said so.
+        QTest::keyClicks(nameEdit, QString::fromUtf8("Ж"));
+        EXPECT_FALSE(hint->isHidden());
+        EXPECT_TRUE(hint->text().contains(QString::fromUtf8("латинских"))) << hint->text().toStdString();
         nameEdit->selectAll();
         QTest::keyClicks(nameEdit, "KOD");
+        EXPECT_TRUE(hint->isHidden());
         QTest::keyClick(nameEdit, Qt::Key_Return);
         auto* caption = Child<QLineEdit>(dlg, "captionEdit");
         caption->selectAll();
