@@ -1,5 +1,6 @@
 #include "converter/core/companions.h"
 
+#include "converter/core/qmlstyle.h"
 #include "converter/core/run.h"
 #include "platform/safereplace.h"
 
@@ -29,21 +30,6 @@ std::string Hex(std::uint64_t v)
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
     return text;
-}
-
-std::string XmlEscape(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 // The text between `open` and `close` after `from` in `s`; false when absent.

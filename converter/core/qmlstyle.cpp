@@ -2,10 +2,6 @@
 
 namespace zent6 {
 
-namespace {
-
-// Field names come from our own field sets (letters, digits, '_'); quoted in
-// the expression with double quotes, escaped for XML.
 std::string XmlEscape(const std::string& s)
 {
     std::string out;
@@ -21,6 +17,8 @@ std::string XmlEscape(const std::string& s)
     }
     return out;
 }
+
+namespace {
 
 std::string Quoted(const std::string& field)
 {

@@ -13,6 +13,9 @@ enum class StyleGeometry { Points, Lines };
 // as the table spells it; textField: the text field's name, "" for no label.
 std::string QgisStyle(StyleGeometry geometry, const std::string& colourField, const std::string& textField);
 
+// Text for an XML attribute or element: & < > " ' escaped.
+std::string XmlEscape(const std::string& s);
+
 // The QGIS expression that turns the COLORREF field into a colour
 // ("color_rgb(...)"), as the style uses it.
 std::string ColourExpression(const std::string& colourField);
