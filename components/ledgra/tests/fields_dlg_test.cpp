@@ -1,6 +1,7 @@
 // The field dialog, driven headless through QTest while it runs modally.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -100,7 +101,8 @@ TEST(FieldsDlg, EditingAndOkReplaceTheChosenSet)
         EXPECT_TRUE(hint->isHidden());
         nameEdit->selectAll();
         // A Cyrillic letter cannot be in a dBASE name: refused, and said so.
-        QTest::keyClicks(nameEdit, QString::fromUtf8("Ж"));
+        QKeyEvent cyrillic(QEvent::KeyPress, 0x0416, Qt::NoModifier, QString::fromUtf8("Ж"));
+        QCoreApplication::sendEvent(nameEdit, &cyrillic);
         EXPECT_FALSE(hint->isHidden());
         EXPECT_TRUE(hint->text().contains(QString::fromUtf8("латинских"))) << hint->text().toStdString();
         nameEdit->selectAll();

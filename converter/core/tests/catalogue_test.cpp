@@ -215,7 +215,8 @@ TEST(Catalogue, PathHelpers)
     EXPECT_EQ(WithSeparator("C:\\db\\"), "C:\\db\\");
     EXPECT_EQ(ObjectFileName(12, 3), "r42l12.3");
     EXPECT_EQ(KvsLabel(32767, platform::Utf8ToOem("Лес")), "32767 - Лес");
-    EXPECT_EQ(KvsLabel(32768, ""), "-32768 - ");
+    EXPECT_EQ(KvsLabel(32768, ""), "32768 - ");  // as the object files spell it
+    EXPECT_EQ(KvsLabel(65535, ""), "65535 - ");
 }
 
 // A database copied from a FAT disk: every name in capitals, or mixed.

@@ -39,7 +39,7 @@ TEST(SampleDatabase, ReadsBackExactly)
         const SampleKvs& e = entries[present[i]];
         EXPECT_EQ(c.kvsNumbers()[i], e.number);
         EXPECT_EQ(c.kvsLabels()[i],
-                  std::to_string(static_cast<std::int16_t>(e.number)) + " - " + e.name);
+                  std::to_string(e.number) + " - " + e.name);
         std::vector<SheetEntry> sheets;
         for (int s = 0; s < options.sheets; ++s)
             if (SampleHasObjectFile(present[i], s)) sheets.push_back({s, SampleSheetName(s)});

@@ -114,13 +114,14 @@ TEST_F(RunTest, WholeConversionFromTheWindow)
     EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Готово: %1 ").arg(expected.lines))) << bar->text().toStdString();
     EXPECT_TRUE(bar->text().contains(QStringLiteral(", %1 точ").arg(expected.points))) << bar->text().toStdString();
     EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
-    // While it ran, the bar named the pass, the sheet and the file.
+    // While it ran, the bar named the pass and the sheet as the user knows
+    // it (its name, not its object file).
     const std::vector<QString> texts = dlg->lastRunProgressTexts();
     ASSERT_FALSE(texts.empty());
     int files = 0;
     for (int s = 0; s < options.sheets; ++s) files += SampleHasObjectFile(0, s) ? 1 : 0;
-    const QString firstFile = QString::fromStdString(ObjectFileName(SampleKvsEntries()[0].number, 0));
-    EXPECT_EQ(texts.front(), QStringLiteral("Линии: лист 1 из %1 — %2").arg(files).arg(firstFile))
+    EXPECT_EQ(texts.front(),
+              QStringLiteral("Линии: лист 1 из %1 — %2").arg(files).arg(QString::fromStdString(SampleSheetName(0))))
         << texts.front().toStdString();
     EXPECT_TRUE(texts.back().startsWith(QStringLiteral("Точки: лист %1 из %1 — ").arg(files)))
         << texts.back().toStdString();

@@ -69,15 +69,16 @@ TEST_F(DialogTest, StartState)
 
 TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
 {
-    // The focus chain follows the table (controls that take focus).
-    std::vector<int> expected;
-    for (const tessel::ControlTemplate& c : MainDialogTemplate().controls) {
-        QWidget* w = Item(c.id);
-        if (w->focusPolicy() & Qt::TabFocus) expected.push_back(c.id);
-    }
-    ASSERT_GT(expected.size(), 10u);
+    // The focus chain goes through the controls that take focus in reading
+    // order (the table's own order jumped between columns).
+    const std::vector<int> expected = {IDC_DB_PATH,      IDC_DB_SELECT,      IDC_KVS_LIST,      IDC_SHEET_LIST,
+                                       IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_POINT_PATH,    IDC_POINT_SELECT,
+                                       IDC_POINT_CLEAR,  IDC_LINE_PATH,      IDC_LINE_SELECT,   IDC_LINE_CLEAR,
+                                       IDC_CHANGE_FIELDS, IDC_MODE_ADD,      IDC_MODE_OVERWRITE, IDC_ENCODING,
+                                       IDC_EXECUTE,      IDC_CLOSE};
     QWidget* w = Item(expected.front());
     for (std::size_t i = 1; i < expected.size(); ++i) {
+        if (!(Item(expected[i])->focusPolicy() & Qt::TabFocus)) continue;
         do {
             w = w->nextInFocusChain();
         } while (tessel::ControlId(w) == 0 || !(w->focusPolicy() & Qt::TabFocus));

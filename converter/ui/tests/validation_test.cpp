@@ -192,10 +192,10 @@ TEST_F(DialogTest, EnableAllSwitchesTheRunInputs)
     dlg->EnableAll(false);
     for (int id : {IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST, IDC_PALETTE_SELECT, IDC_POINT_SELECT,
                    IDC_LINE_SELECT, IDC_MODE_ADD, IDC_MODE_OVERWRITE, IDC_CHANGE_FIELDS, IDC_POINT_CLEAR,
-                   IDC_LINE_CLEAR})
+                   IDC_LINE_CLEAR, IDC_ENCODING})
         EXPECT_FALSE(Item(id)->isEnabled()) << id;
-    // Still usable during a run: start/stop, "Закрыть", the encoding list.
-    for (int id : {IDC_EXECUTE, IDC_CLOSE, IDC_ENCODING})
+    // Still usable during a run: start/stop and "Закрыть".
+    for (int id : {IDC_EXECUTE, IDC_CLOSE})
         EXPECT_TRUE(Item(id)->isEnabled()) << id;
     EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Остановить"));
 
@@ -235,6 +235,7 @@ TEST_F(DialogTest, ChoosingAKvsEntryShowsItsSheets)
 TEST_F(DialogTest, FieldSetsAreRememberedPerTargetAcrossStarts)
 {
     ScriptedMessageBoxes boxes;
+    ChooseDatabase(SampleDatabase());
     ChooseLines(data.file("lines.shp"));
     Click(IDC_CHANGE_FIELDS);
     EXPECT_EQ(dlg->ValidateAll(), 1);
@@ -249,6 +250,7 @@ TEST_F(DialogTest, FieldSetsAreRememberedPerTargetAcrossStarts)
     dlg = std::make_unique<CZent6ToShapeDlg>();
     dlg->show();
     QCoreApplication::processEvents();
+    ChooseDatabase(SampleDatabase());
     ChooseLines(data.file("lines.shp"));
     EXPECT_EQ(dlg->ValidateAll(), 1);
     EXPECT_EQ(boxes.count(), 0u);
