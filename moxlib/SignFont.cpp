@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMap>
 
 #include <mutex>
 
@@ -13,6 +14,14 @@ QString SignFontFolder()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fonts"));
 }
+
+namespace {
+QMap<QString, QString>& FilesByFamily()
+{
+    static QMap<QString, QString> files;
+    return files;
+}
+} // namespace
 
 QStringList LoadSignFonts()
 {
@@ -25,10 +34,20 @@ QStringList LoadSignFonts()
             dir.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
         for (const QString& f : files) {
             const int id = QFontDatabase::addApplicationFont(dir.filePath(f));
-            if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+            if (id < 0) continue;
+            for (const QString& family : QFontDatabase::applicationFontFamilies(id)) {
+                families << family;
+                FilesByFamily().insert(family, dir.filePath(f));
+            }
         }
     });
     return families;
+}
+
+QString SignFontFile(const QString& family)
+{
+    LoadSignFonts();
+    return FilesByFamily().value(family);
 }
 
 } // namespace moxlib

@@ -17,4 +17,7 @@ QString SignFontFolder();
 // families added. Does nothing without a QGuiApplication.
 QStringList LoadSignFonts();
 
+// The file of a sign font family LoadSignFonts added; empty for any other.
+QString SignFontFile(const QString& family);
+
 } // namespace moxlib

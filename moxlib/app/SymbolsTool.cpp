@@ -2,9 +2,14 @@
 
 #include "moxlib/CGLYCatalog.h"
 #include "moxlib/CGLYCore.h"
+#include "moxlib/SignFont.h"
+#include "moxlib/app/QgisExport.h"
 #include "moxlib/app/SymbolSheet.h"
 #include "platform/safereplace.h"
+#include "platform/safereplace.h"
 
+#include <QFile>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -12,6 +17,8 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <set>
+#include <string_view>
 
 namespace moxlib {
 namespace {
@@ -75,7 +82,59 @@ QString PagePath(const QString& path, int n, int count)
     return QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
 }
 
+// The style XML and, beside it, the files of the sign fonts its point signs
+// use (QGIS draws font markers only with fonts it can find: the user installs
+// the copy, see the report).
+bool WriteQgis(const CGLYCatalog& catalogue, const CGLYCore& core, const QString& library, const QString& xmlPath,
+               QString& report, QString& error)
+{
+    QString title = QString::fromStdString(catalogue.GetShortDescription(0));
+    if (title.isEmpty()) title = QFileInfo(library).completeBaseName();
+    QgisExportCount count;
+    const QByteArray xml = QgisStyleXml(catalogue, core, title, &count);
+    std::string why;
+    if (!platform::ReplaceFileContents(QFile::encodeName(xmlPath).toStdString(),
+                                       std::string_view(xml.constData(), std::size_t(xml.size())), why)) {
+        error = QString::fromStdString(why);
+        return false;
+    }
+    report = QStringLiteral("%1: %2 (точечных %3, линейных %4, площадных %5)")
+                 .arg(xmlPath, CountOfSigns(count.markers + count.lines + count.fills))
+                 .arg(count.markers)
+                 .arg(count.lines)
+                 .arg(count.fills);
+    for (const QString& face : count.fonts) {
+        const QString font = SignFontFile(face);
+        if (font.isEmpty()) continue;
+        const QString copy = QFileInfo(xmlPath).dir().filePath(QFileInfo(font).fileName());
+        QFile in(font);
+        if (!in.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = in.readAll();
+        if (!platform::ReplaceFileContents(QFile::encodeName(copy).toStdString(),
+                                           std::string_view(bytes.constData(), std::size_t(bytes.size())), why)) {
+            error = QString::fromStdString(why);
+            return false;
+        }
+        report += QStringLiteral("\n%1: шрифт «%2» — установите его (например, в ~/.local/share/fonts), "
+                                 "чтобы QGIS рисовал точечные знаки")
+                      .arg(copy, face);
+    }
+    return true;
+}
+
 } // namespace
+
+bool ExportQgis(const QString& library, const QString& xml, QString& report, QString& error)
+{
+    const std::string path = QFileInfo(library).absoluteFilePath().toStdString();
+    CGLYCatalog catalogue(path);
+    CGLYCore core(path);
+    if (!catalogue.IsOk() || !core.IsOk() || !catalogue.GetOpenError().empty()) {
+        error = QStringLiteral("библиотека знаков не открыта: %1").arg(library);
+        return false;
+    }
+    return WriteQgis(catalogue, core, library, xml, report, error);
+}
 
 QString SymbolsUsage()
 {
@@ -88,6 +147,10 @@ QString SymbolsUsage()
         "      образец одного знака (по умолчанию 160x100 точек)\n"
         "  zent-symbols --sheet ФАЙЛ.png [--columns N] БИБЛИОТЕКА\n"
         "      лист всех знаков библиотеки с кодами и названиями\n"
+        "  zent-symbols --export-qgis ФАЙЛ.xml БИБЛИОТЕКА\n"
+        "      библиотека стилей QGIS (Диспетчер стилей → Импорт) и шрифт знаков рядом\n"
+        "  zent-symbols --export-svg ПАПКА БИБЛИОТЕКА\n"
+        "      точечные знаки рисунками SVG, по файлу КОД.svg на знак\n"
         "  zent-symbols --help\n");
 }
 
@@ -95,6 +158,7 @@ bool IsHeadless(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--render") || !std::strcmp(argv[i], "--sheet") || !std::strcmp(argv[i], "--help") ||
+            !std::strcmp(argv[i], "--export-qgis") || !std::strcmp(argv[i], "--export-svg") ||
             !std::strcmp(argv[i], "-h"))
             return true;
     return false;
@@ -121,7 +185,7 @@ bool ParseSymbolsOptions(const QStringList& args, SymbolsOptions& o, QString& er
         } else if (a == QLatin1String("--render")) {
             if (!value(v)) return false;
             if (o.mode != SymbolsOptions::Mode::Window) {
-                error = QStringLiteral("Укажите что-то одно: --render или --sheet.");
+                error = QStringLiteral("Укажите что-то одно: --render, --sheet, --export-qgis или --export-svg.");
                 return false;
             }
             o.mode = SymbolsOptions::Mode::Render;
@@ -129,13 +193,16 @@ bool ParseSymbolsOptions(const QStringList& args, SymbolsOptions& o, QString& er
                 error = QStringLiteral("Код знака «%1» — не целое число.").arg(v);
                 return false;
             }
-        } else if (a == QLatin1String("--sheet")) {
+        } else if (a == QLatin1String("--sheet") || a == QLatin1String("--export-qgis") ||
+                   a == QLatin1String("--export-svg")) {
             if (!value(v)) return false;
             if (o.mode != SymbolsOptions::Mode::Window) {
-                error = QStringLiteral("Укажите что-то одно: --render или --sheet.");
+                error = QStringLiteral("Укажите что-то одно: --render, --sheet, --export-qgis или --export-svg.");
                 return false;
             }
-            o.mode = SymbolsOptions::Mode::Sheet;
+            o.mode = a == QLatin1String("--sheet")         ? SymbolsOptions::Mode::Sheet
+                     : a == QLatin1String("--export-qgis") ? SymbolsOptions::Mode::ExportQgis
+                                                           : SymbolsOptions::Mode::ExportSvg;
             o.out = v;
         } else if (a == QLatin1String("--size")) {
             if (!value(v)) return false;
@@ -185,6 +252,13 @@ bool ParseSymbolsOptions(const QStringList& args, SymbolsOptions& o, QString& er
             return false;
         }
         break;
+    case SymbolsOptions::Mode::ExportQgis:
+    case SymbolsOptions::Mode::ExportSvg:
+        if (sizeGiven || columnsGiven) {
+            error = QStringLiteral("--size и --columns не относятся к выгрузке знаков.");
+            return false;
+        }
+        break;
     default:
         if (sizeGiven || columnsGiven || !o.out.isEmpty()) {
             error = QStringLiteral("--size, --columns и --out нужны только вместе с --render или --sheet.");
@@ -216,6 +290,39 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
         return 2;
     }
     QString error;
+    if (o.mode == SymbolsOptions::Mode::ExportQgis) {
+        QString report;
+        if (!WriteQgis(catalogue, core, o.library, o.out, report, error)) {
+            err << QStringLiteral("Библиотека стилей QGIS не записана: %1: %2").arg(o.out, error) << Qt::endl;
+            return 3;
+        }
+        out << report << Qt::endl;
+        return 0;
+    }
+    if (o.mode == SymbolsOptions::Mode::ExportSvg) {
+        const QDir dir(o.out);
+        if (!dir.exists() && !QDir().mkpath(o.out)) {
+            err << QStringLiteral("Папка не создана: %1").arg(o.out) << Qt::endl;
+            return 3;
+        }
+        int written = 0;
+        std::set<int> done;  // a sign listed under several names is drawn once
+        for (const SheetSign& s : ListSigns(catalogue, core)) {
+            if (!done.insert(s.code).second) continue;
+            const QByteArray svg = MarkerSvg(core, s.code);
+            const QString file = dir.filePath(QStringLiteral("%1.svg").arg(s.code));
+            if (svg.isEmpty()) continue;
+            std::string why;
+            if (!platform::ReplaceFileContents(QFile::encodeName(file).toStdString(),
+                                               std::string_view(svg.constData(), std::size_t(svg.size())), why)) {
+                err << QStringLiteral("Рисунок не записан: %1: %2").arg(file, QString::fromStdString(why)) << Qt::endl;
+                return 3;
+            }
+            ++written;
+        }
+        out << QStringLiteral("%1: %2 в SVG").arg(o.out, CountOfSigns(written)) << Qt::endl;
+        return 0;
+    }
     if (o.mode == SymbolsOptions::Mode::Render) {
         if (core.GetSymbolType(o.code).empty()) {
             err << QStringLiteral("В библиотеке %1 нет знака с B_CODE %2.").arg(o.library).arg(o.code) << Qt::endl;

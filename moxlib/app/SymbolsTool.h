@@ -4,6 +4,8 @@
 //   zent-symbols [LIBRARY]                                   the window
 //   zent-symbols --render CODE [--size WxH] --out FILE LIBRARY
 //   zent-symbols --sheet FILE [--columns N] LIBRARY
+//   zent-symbols --export-qgis FILE.xml LIBRARY
+//   zent-symbols --export-svg FOLDER LIBRARY
 //   zent-symbols --help
 #include <QSize>
 #include <QString>
@@ -14,7 +16,7 @@ class QTextStream;
 namespace moxlib {
 
 struct SymbolsOptions {
-    enum class Mode { Window, Render, Sheet, Help } mode = Mode::Window;
+    enum class Mode { Window, Render, Sheet, ExportQgis, ExportSvg, Help } mode = Mode::Window;
     QString library;
     int code = 0;
     QSize size{160, 100};
@@ -32,9 +34,13 @@ bool IsHeadless(int argc, char** argv);
 
 QString SymbolsUsage();
 
-// Runs --render or --sheet (a QGuiApplication must exist). Exit codes: 0 done,
-// 2 the library cannot be opened or the sign is not in it, 3 the picture
-// cannot be written.
+// Runs --render, --sheet, --export-qgis or --export-svg (a QGuiApplication
+// must exist). Exit codes: 0 done, 2 the library cannot be opened or the sign
+// is not in it, 3 the picture or export cannot be written.
 int RunSymbolsTool(const SymbolsOptions& options, QTextStream& out, QTextStream& err);
+
+// Writes the QGIS style library of `library` to `xml` and the sign fonts its
+// point signs use beside it; `report` says what was written (Russian).
+bool ExportQgis(const QString& library, const QString& xml, QString& report, QString& error);
 
 } // namespace moxlib

@@ -6,8 +6,10 @@
 #include "moxlib/GLYEngine.h"
 #include "moxlib/MoxIcons.h"
 #include "moxlib/app/SymbolSheet.h"
+#include "moxlib/app/SymbolsTool.h"
 #include "platform/chooser.h"
 #include "platform/folders.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 
 #include <QAction>
@@ -77,6 +79,8 @@ SymbolsWindow::SymbolsWindow()
     QAction* browser = file->addAction(tr("Окно «&МОКС»"), this, &SymbolsWindow::ShowBrowser);
     browser->setShortcut(QKeySequence(tr("Ctrl+M")));
     file->addAction(tr("О&чистить список"), this, [this] { picks_->clear(); });
+    file->addSeparator();
+    file->addAction(tr("Экспорт в &QGIS…"), this, &SymbolsWindow::ExportToQgis);
     file->addSeparator();
     QAction* quit = file->addAction(tr("В&ыход"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -153,6 +157,28 @@ void SymbolsWindow::ChooseLibrary()
     const QString path = platform::ChooseOpenFile(this, tr("Открыть библиотеку знаков"), start,
                                                   tr("Библиотеки знаков (*.gly)"));
     if (!path.isEmpty()) OpenLibrary(path);
+}
+
+void SymbolsWindow::ExportToQgis()
+{
+    if (library_.isEmpty()) {
+        platform::MessageBox(tr("Сначала откройте библиотеку знаков."), tr("Экспорт в QGIS"),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION, this);
+        return;
+    }
+    const QFileInfo lib(library_);
+    const QString start = lib.dir().filePath(lib.completeBaseName() + QStringLiteral(".xml"));
+    const QString xml = platform::ChooseSaveFile(this, tr("Экспорт в QGIS"), start,
+                                                 tr("Библиотека стилей QGIS (*.xml)"), true);
+    if (xml.isEmpty()) return;
+    QString report, error;
+    if (!ExportQgis(library_, xml, report, error)) {
+        platform::MessageBox(tr("Библиотека стилей QGIS не записана:\n%1").arg(error), tr("Экспорт в QGIS"),
+                             platform::MB_OK | platform::MB_ICONSTOP, this);
+        return;
+    }
+    platform::MessageBox(report + tr("\n\nВ QGIS: Параметры → Диспетчер стилей → Импорт/экспорт → Импорт."),
+                         tr("Экспорт в QGIS"), platform::MB_OK | platform::MB_ICONINFORMATION, this);
 }
 
 void SymbolsWindow::OpenLibrary(const QString& path)

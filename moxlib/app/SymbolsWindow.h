@@ -31,6 +31,9 @@ public:
     void OpenLibrary(const QString& path);
     void ShowBrowser();
     void ChooseLibrary();
+    // «Экспорт в QGIS…»: the open library as a QGIS style library, to a file
+    // the user chooses; the result (or the fault) in a message box.
+    void ExportToQgis();
     // The larger sample of a sign, with a caption.
     void ShowSample(int code, const QString& caption);
 

@@ -9,6 +9,7 @@
 #include "moxlib/CGLYCatalog.h"
 #include "moxlib/CGLYCore.h"
 #include "moxlib/SignFont.h"
+#include "platform/chooser.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +33,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,11 @@ TEST(SymbolsOptionsTest, CommandLines)
         {{"--sheet", "s.png", "--size", "10x10", "l.gly"}, false, M::Sheet},
         {{"--sheet", "s.png", "--columns", "0", "l.gly"}, false, M::Sheet},
         {{"--sheet"}, false, M::Sheet},
+        {{"--export-qgis", "s.xml", "lib.gly"}, true, M::ExportQgis},
+        {{"--export-svg", "svg", "lib.gly"}, true, M::ExportSvg},
+        {{"--export-qgis", "s.xml"}, false, M::ExportQgis},                        // no library
+        {{"--export-qgis", "s.xml", "--export-svg", "d", "l.gly"}, false, M::ExportQgis},
+        {{"--export-svg", "d", "--columns", "3", "l.gly"}, false, M::ExportSvg},
         {{"--frobnicate", "l.gly"}, false, M::Window},
         {{"a.gly", "b.gly"}, false, M::Window},
         {{"--out", "x.png", "a.gly"}, false, M::Window},
@@ -447,4 +456,95 @@ TEST(SampleLibrary, EverySignDrawsWholeWithTheSignFont)
         EXPECT_LT(bottom, 97) << s.name.toStdString();
     }
     EXPECT_GE(markers, 40);
+}
+
+// The QGIS export and the SVG pictures of the sample library, as files: what
+// the style holds (QGIS itself reads it in the test Qgis.*), the sign font
+// beside it, a picture per point sign; a target that is not a regular file
+// is refused; the window's «Экспорт в QGIS…» writes the same file.
+TEST_F(SymbolsApp, ExportsTheLibraryForQgisAndAsSvg)
+{
+    const QString sample = QCoreApplication::applicationDirPath() + "/symbols/topo25-100.gly";
+    QString out, err;
+    ASSERT_EQ(Run({"--export-qgis", Path("стиль.xml"), sample}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("zent-topo.ttf"))) << out.toStdString();
+    QFile file(Path("стиль.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    std::map<QString, int> kinds;
+    std::map<QString, QString> layerOf;  // top-level symbol name → its first layer's class
+    QString fontOfChurch, chrOfChurch, dashOfHalfContour;
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    QString current;
+    ASSERT_TRUE(r.readNextStartElement());
+    EXPECT_EQ(r.name(), QStringLiteral("qgis_style"));
+    EXPECT_EQ(r.attributes().value("version"), QStringLiteral("2"));
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.name() == QStringLiteral("symbol")) {
+            if (++depth == 1) {
+                current = r.attributes().value("name").toString();
+                ++kinds[r.attributes().value("type").toString()];
+                EXPECT_FALSE(r.attributes().value("tags").isEmpty()) << current.toStdString();
+            }
+        } else if (r.isEndElement() && r.name() == QStringLiteral("symbol")) {
+            --depth;
+        } else if (r.isStartElement() && r.name() == QStringLiteral("layer") && depth == 1 && !layerOf.count(current)) {
+            layerOf[current] = r.attributes().value("class").toString();
+        } else if (r.isStartElement() && r.name() == QStringLiteral("prop")) {
+            const QString k = r.attributes().value("k").toString(), v = r.attributes().value("v").toString();
+            if (current == "Церкви (12001)" && k == "font") fontOfChurch = v;
+            if (current == "Церкви (12001)" && k == "chr") chrOfChurch = v;
+            if (current == "Полугоризонтали (41003)" && k == "customdash") dashOfHalfContour = v;
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+
+    const std::string path = sample.toStdString();
+    CGLYCatalog catalogue(path);
+    CGLYCore core(path);
+    std::map<QString, int> want;
+    std::set<int> markerCodes;
+    for (const auto& s : moxlib::ListSigns(catalogue, core)) {
+        ++want[s.type == "MARKER" ? "marker" : s.type == "PEN" ? "line" : "fill"];
+        if (s.type == "MARKER") markerCodes.insert(s.code);
+    }
+    EXPECT_EQ(kinds, want);
+    EXPECT_EQ(layerOf["Церкви (12001)"], "FontMarker");
+    EXPECT_EQ(fontOfChurch, "Zent Topo");
+    EXPECT_EQ(chrOfChurch, QString(QChar(0xE000)));
+    // Dashes of 4 mm and gaps of 1 mm as the painter reads them (3.9 mm: the
+    // units truncate), and the pixel the painter leaves after a dash.
+    EXPECT_EQ(dashOfHalfContour, "3.9;1.1");
+    EXPECT_EQ(layerOf["Леса хвойные (51002)"], "SimpleFill");
+    EXPECT_EQ(layerOf["Кварталы застроенные (штриховка 45°) (11003)"], "LinePatternFill");
+    EXPECT_EQ(layerOf["Кладбища (12010)"], "PointPatternFill");
+
+    // SVG: one picture per point sign, the character's outline in its colour.
+    ASSERT_EQ(Run({"--export-svg", Path("svg"), sample}, &out, &err), 0) << err.toStdString();
+    const QStringList svgs = QDir(Path("svg")).entryList({"*.svg"}, QDir::Files);
+    EXPECT_EQ(svgs.size(), int(markerCodes.size()));
+    QFile church(Path("svg/12001.svg"));
+    ASSERT_TRUE(church.open(QIODevice::ReadOnly));
+    const QByteArray svg = church.readAll();
+    EXPECT_TRUE(svg.contains("<path fill=\"#000000\"")) << svg.left(300).toStdString();
+    EXPECT_TRUE(svg.contains(" d=\"M")) << svg.left(300).toStdString();
+
+    // A pipe in the target's place is refused, nothing hangs.
+    ASSERT_EQ(::mkfifo(dir.file("труба.xml").c_str(), 0644), 0);
+    EXPECT_EQ(Run({"--export-qgis", Path("труба.xml"), sample}, nullptr, &err), 3);
+    EXPECT_TRUE(err.contains("не записана")) << err.toStdString();
+
+    // From the window: the file the user chooses, the report in a box.
+    moxlib::SymbolsWindow window;
+    window.OpenLibrary(sample);
+    QTRY_VERIFY(!window.Library().isEmpty());
+    platform::ScriptedChoosers choose({Path("из окна.xml")});
+    window.ExportToQgis();
+    EXPECT_TRUE(QFile::exists(Path("из окна.xml")));
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_TRUE(boxes.calls().back().text.contains("точечных")) << boxes.calls().back().text.toStdString();
+    ASSERT_EQ(choose.calls().size(), 1u);
+    EXPECT_EQ(choose.calls()[0].kind, platform::ChooserKind::SaveFile);
 }
