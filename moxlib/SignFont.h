@@ -12,7 +12,11 @@ namespace moxlib {
 // The folder the sign fonts are read from: `fonts` in the program's folder.
 QString SignFontFolder();
 
-// Adds every *.ttf and *.otf of SignFontFolder() to the application's fonts,
+// Where LoadSignFonts looks: the program's `fonts`, then `fonts` beside this
+// module (the suite's folder, for a host program installed elsewhere).
+QStringList SignFontFolders();
+
+// Adds every *.ttf and *.otf of SignFontFolders() to the application's fonts,
 // once per process (later calls return the same list at once). Returns the
 // families added. Does nothing without a QGuiApplication.
 QStringList LoadSignFonts();

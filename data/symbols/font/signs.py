@@ -12,7 +12,7 @@ dozen pixels.
 """
 import math
 
-from outline import (arc, disc, ellipse, frame, line, moved, poly, rect, ring, square_frame, stroke, turned)
+from outline import (arc, disc, frame, line, moved, poly, rect, ring, square_frame, stroke, turned)
 
 PEN = 5.0      # the pen of single signs
 BOLD = 9.0     # the pen of grid elements
