@@ -176,7 +176,7 @@ def compare(code, name, sym, ours, theirs, symbols):
     low, high = (0.5, 2.0) if loose else (0.7, 1.45)
     if not low <= ratio <= high:
         faults.append(f"{code} {name}: QGIS inks {mass(b):.0f} pixels' worth, our sample {mass(a):.0f}")
-    if kind == "PEN" and any(l.get("style", 0) == 1 for l in layers):
+    if kind == "PEN":
         # Markers at the ends stand where each program puts them: the pattern
         # is measured away from them. Pen markers leave their own small runs:
         # then only the longest dash and gap count.
@@ -189,6 +189,18 @@ def compare(code, name, sym, ours, theirs, symbols):
         if not markers:
             checks += [("shortest dash", min(ia, default=0), min(ib, default=0)),
                        ("shortest gap", min(ga, default=0), min(gb, default=0))]
+        # Across the line, row by row: how much of the row is inked. A layer
+        # of its own (a second line beside the first, a solid line under the
+        # ticks) shows here even when it adds little ink.
+        m = 35 if ends else 0
+        def profile(mask, y):
+            return sum(1 for x in range(m, W - 2 - m) if (x, y) in mask) / (W - 2 - 2 * m)
+        for y in range(LINE_Y - 20, LINE_Y + 21):
+            d = min(abs(profile(a, y) - profile(b, y + s)) for s in (-1, 0, 1))
+            if d > 0.35:
+                faults.append(f"{code} {name}: row {y - LINE_Y:+d} from the line is "
+                              f"{profile(b, y):.0%} inked in QGIS, {profile(a, y):.0%} in our sample")
+                break
         for what, x, y in checks:
             if abs(x - y) > max(2, 0.25 * max(x, y)):
                 faults.append(f"{code} {name}: {what} {y} px in QGIS, {x} px in our sample")
