@@ -44,12 +44,24 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
+// What one walk over a КВС entry's object files learns for both of its
+// layers: the number of features of each kind and their extent.
+struct EntrySummary {
+    struct Kind {
+        GIntBig count = 0;
+        OGREnvelope extent;
+    };
+    bool known = false;
+    Kind points, lines;
+};
+
 class OGRZent6Layer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<OGRZent6Layer> {
     DEFINE_GET_NEXT_FEATURE_THROUGH_RAW(OGRZent6Layer)
 
 public:
     OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
-                  std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs, bool swapXY);
+                  std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs, bool swapXY,
+                  std::shared_ptr<EntrySummary> summary);
     ~OGRZent6Layer() override;
 
     void ResetReading() override;
@@ -73,9 +85,10 @@ private:
     OGRFeature* MakeFeature(GIntBig fid, std::size_t fileIndex, const zent6::ObjectRecord& record,
                             std::span<const double> xs, std::span<const double> ys) const;
     bool BuildIndex();
-    // The number of this layer's features, found by walking the files from
-    // record header to record header (see the definition).
-    GIntBig CountByHeaders() const;
+    // This layer's count and extent, from the walk of the entry's files
+    // from record header to record header (see the definition), made once
+    // for both layers of the entry.
+    const EntrySummary::Kind& Summary();
     // The style string of a feature in this colour ("PEN(c:#RRGGBB)" for a
     // line, "SYMBOL(...)" for a point).
     std::string StyleString(const zent6::PaletteColour& colour) const;
@@ -94,10 +107,9 @@ private:
     bool opened_ = false;
     GIntBig nextFid_ = 0;
 
-    // Counted once, and the offsets of every feature for GetFeature.
-    GIntBig count_ = -1;
-    OGREnvelope extent_;
-    bool extentKnown_ = false;
+    // Counted once for both layers of the entry, and the offsets of every
+    // feature for GetFeature.
+    std::shared_ptr<EntrySummary> summary_;
     std::vector<FeatureLocation> index_;
     std::vector<FileStamp> stamps_;  // of each file, when the index was built
     bool indexBuilt_ = false;

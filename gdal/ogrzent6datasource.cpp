@@ -67,9 +67,10 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         }
         const std::string number = std::to_string(numbers[k]);
         const std::string& name = catalogue.kvsNames()[k];
+        auto summary = std::make_shared<EntrySummary>();
         for (const bool points : {true, false}) {
             auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
-                                                         files, palette, srs.get(), swapXY);
+                                                         files, palette, srs.get(), swapXY, summary);
             layer->SetMetadataItem("DESCRIPTION", name.c_str());
             layer->SetMetadataItem("KVS_NUMBER", number.c_str());
             // The style the converter writes beside its shapefiles, for the

@@ -4,6 +4,7 @@
 // shapefiles, so feature ids match the shapes' record numbers.
 #include "gdal/ogr_zent6.h"
 
+#include "converter/core/fileio.h"
 #include "platform/codepage.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,8 +101,9 @@ private:
 
 OGRZent6Layer::OGRZent6Layer(const std::string& name, bool points, std::vector<LayerFile> files,
                              std::shared_ptr<const zent6::Palette> palette, const OGRSpatialReference* srs,
-                             bool swapXY)
-    : points_(points), swapXY_(swapXY), files_(std::move(files)), palette_(std::move(palette)), warned_(files_.size(), false)
+                             bool swapXY, std::shared_ptr<EntrySummary> summary)
+    : points_(points), swapXY_(swapXY), files_(std::move(files)), palette_(std::move(palette)),
+      summary_(std::move(summary)), warned_(files_.size(), false)
 {
     defn_ = new OGRFeatureDefn(name.c_str());
     defn_->Reference();
@@ -132,9 +135,9 @@ int OGRZent6Layer::TestCapability(const char* capability)
 {
     if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCStringsAsUTF8)) return TRUE;
     const bool unfiltered = m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
-    // Counted by walking record headers, without making a feature.
+    // Counted and bounded by walking record headers, without making a feature.
     if (EQUAL(capability, OLCFastFeatureCount)) return unfiltered;
-    if (EQUAL(capability, OLCFastGetExtent)) return extentKnown_;
+    if (EQUAL(capability, OLCFastGetExtent)) return TRUE;
     return FALSE;
 }
 
@@ -280,12 +283,26 @@ private:
     std::uint64_t size_ = 0, start_ = 0, length_ = 0;
 };
 
-// Whether n little-endian doubles are all numbers (exponent bits not all
-// set), tested on their bytes.
-bool AllFiniteBytes(const unsigned char* p, std::size_t n)
+// The smallest and largest of the n first and of the n second coordinates
+// stored little-endian at p (lo[0], hi[0]: first; lo[1], hi[1]: second);
+// false when one of them is not a number.
+bool BoundsOf(const unsigned char* p, std::size_t n, double lo[2], double hi[2])
 {
-    for (std::size_t i = 0; i < n; ++i, p += 8)
-        if ((p[7] & 0x7F) == 0x7F && (p[6] & 0xF0) == 0xF0) return false;
+    for (int axis = 0; axis < 2; ++axis) {
+        double low = HUGE_VAL, high = -HUGE_VAL;
+        bool finite = true;
+        for (std::size_t i = 0; i < n; ++i, p += 8) {
+            double v;
+            if constexpr (std::endian::native == std::endian::little) std::memcpy(&v, p, sizeof v);
+            else v = zent6::ReadF64(p);
+            finite = finite && std::isfinite(v);
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        if (!finite) return false;
+        lo[axis] = low;
+        hi[axis] = high;
+    }
     return true;
 }
 
@@ -294,68 +311,53 @@ bool AllFiniteBytes(const unsigned char* p, std::size_t n)
 // Each record says how many vertices follow it, so the next record's offset
 // is known without decoding this one. The walk stops where the reader stops
 // (a record or its coordinates cut short, a vertex count out of range, a read
-// error), skips a file the reader cannot open, and reads the coordinates
-// only of objects of this layer's kind, to leave out those the full read
-// leaves out (a coordinate that is not a number). Warnings are the full
-// read's to give.
-GIntBig OGRZent6Layer::CountByHeaders() const
+// error) and skips a file the reader cannot open; it reads each object's
+// coordinates to leave out those the full read leaves out (a coordinate that
+// is not a number) and to take the extent. Both layers of the entry are
+// served by one walk. Warnings are the full read's to give.
+const EntrySummary::Kind& OGRZent6Layer::Summary()
 {
-    GIntBig count = 0;
-    for (const LayerFile& file : files_) {
-        BlockWalk walk(file.path);
-        if (!walk.ok()) continue;
-        std::uint64_t offset = 0;
-        while (const unsigned char* head = walk.At(offset, zent6::kObjectRecordSize)) {
-            const auto vertices = static_cast<std::int16_t>(head[0] | head[1] << 8);
-            if (vertices < 0 || vertices > zent6::kMaxVertices) break;
-            const std::size_t bytes = 16 * static_cast<std::size_t>(vertices);
-            const std::uint64_t coordinates = offset + zent6::kObjectRecordSize;
-            if ((vertices == 1) == points_) {
-                const unsigned char* xy = walk.At(coordinates, bytes);
-                if (xy == nullptr) break;
-                if (AllFiniteBytes(xy, 2 * static_cast<std::size_t>(vertices))) ++count;
-            } else if (!walk.At(coordinates + bytes, 0)) {
-                break;  // the coordinates run past the end of the file
+    EntrySummary& summary = *summary_;
+    if (!summary.known) {
+        summary = EntrySummary{};
+        for (const LayerFile& file : files_) {
+            BlockWalk walk(file.path);
+            if (!walk.ok()) continue;
+            std::uint64_t offset = 0;
+            while (const unsigned char* head = walk.At(offset, zent6::kObjectRecordSize)) {
+                const auto vertices = static_cast<std::int16_t>(head[0] | head[1] << 8);
+                if (vertices < 0 || vertices > zent6::kMaxVertices) break;
+                const std::size_t n = static_cast<std::size_t>(vertices);
+                const std::uint64_t coordinates = offset + zent6::kObjectRecordSize;
+                const unsigned char* bytes = walk.At(coordinates, 16 * n);
+                if (bytes == nullptr) break;  // the coordinates run past the end of the file
+                offset = coordinates + 16 * n;
+                double lo[2], hi[2];
+                if (!BoundsOf(bytes, n, lo, hi)) continue;  // a coordinate that is not a number
+                EntrySummary::Kind& kind = n == 1 ? summary.points : summary.lines;
+                ++kind.count;
+                if (n == 0) continue;
+                const int x = swapXY_ ? 1 : 0;
+                kind.extent.Merge(lo[x], lo[1 - x]);
+                kind.extent.Merge(hi[x], hi[1 - x]);
             }
-            offset = coordinates + bytes;
         }
+        summary.known = true;
     }
-    return count;
+    return points_ ? summary.points : summary.lines;
 }
 
 GIntBig OGRZent6Layer::GetFeatureCount(int force)
 {
     if (m_poFilterGeom != nullptr || m_poAttrQuery != nullptr) return OGRLayer::GetFeatureCount(force);
-    if (count_ < 0) count_ = CountByHeaders();
-    return count_;
+    return Summary().count;
 }
 
-OGRErr OGRZent6Layer::GetExtent(OGREnvelope* extent, int force)
+OGRErr OGRZent6Layer::GetExtent(OGREnvelope* extent, int /*force*/)
 {
-    if (!extentKnown_) {
-        if (!force) return OGRERR_FAILURE;
-        // One pass over the files without building a geometry.
-        zent6::ObjectFileReader reader;
-        std::size_t fileIndex = 0;
-        bool opened = false;
-        zent6::ObjectRecord record;
-        GIntBig count = 0;
-        OGREnvelope bounds;
-        while (NextObject(reader, fileIndex, opened, record, nullptr)) {
-            ++count;
-            const auto xs = reader.xs();
-            const auto ys = reader.ys();
-            for (std::size_t i = 0; i < xs.size(); ++i) {
-                if (swapXY_) bounds.Merge(ys[i], xs[i]);
-                else bounds.Merge(xs[i], ys[i]);
-            }
-        }
-        count_ = count;
-        extent_ = bounds;
-        extentKnown_ = true;
-    }
-    if (!extent_.IsInit()) return OGRERR_FAILURE;
-    *extent = extent_;
+    const OGREnvelope& bounds = Summary().extent;
+    if (!bounds.IsInit()) return OGRERR_FAILURE;
+    *extent = bounds;
     return OGRERR_NONE;
 }
 

@@ -669,8 +669,8 @@ void Patch(const fs::path& file, std::uint64_t offset, const void* bytes, std::s
     f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
 }
 
-// Every layer's count as the fast count gives it, asked first on a fresh
-// dataset, and as reading every feature gives it.
+// Every layer's count and extent as the walk over record headers gives them,
+// asked first on a fresh dataset, and as reading every feature gives them.
 void ExpectFastCountIsTheFullCount(const std::string& path)
 {
     Dataset fast = OpenWith(path, "ZENT6");
@@ -681,17 +681,27 @@ void ExpectFastCountIsTheFullCount(const std::string& path)
         OGRLayer* layer = fast->GetLayer(i);
         EXPECT_TRUE(layer->TestCapability(OLCFastFeatureCount)) << layer->GetName();
         GIntBig read = 0;
+        OGREnvelope bounds;
         OGRLayer* reading = full->GetLayer(i);
         while (OGRFeature* f = reading->GetNextFeature()) {
             ++read;
+            OGREnvelope e;
+            if (f->GetGeometryRef() && !f->GetGeometryRef()->IsEmpty()) {
+                f->GetGeometryRef()->getEnvelope(&e);
+                bounds.Merge(e);
+            }
             delete f;
         }
         EXPECT_EQ(layer->GetFeatureCount(FALSE), read) << layer->GetName();
-        // The extent's pass counts too; both agree.
         OGREnvelope extent;
-        const OGRErr noExtentForAnEmptyLayer = reading->GetExtent(&extent, TRUE);
-        (void)noExtentForAnEmptyLayer;
-        EXPECT_EQ(reading->GetFeatureCount(FALSE), read) << layer->GetName();
+        const bool hasExtent = layer->GetExtent(&extent, FALSE) == OGRERR_NONE;
+        EXPECT_EQ(hasExtent, bounds.IsInit()) << layer->GetName();
+        if (hasExtent && bounds.IsInit()) {
+            EXPECT_EQ(extent.MinX, bounds.MinX) << layer->GetName();
+            EXPECT_EQ(extent.MinY, bounds.MinY) << layer->GetName();
+            EXPECT_EQ(extent.MaxX, bounds.MaxX) << layer->GetName();
+            EXPECT_EQ(extent.MaxY, bounds.MaxY) << layer->GetName();
+        }
     }
     CPLPopErrorHandler();
 }
@@ -701,6 +711,17 @@ void ExpectFastCountIsTheFullCount(const std::string& path)
 TEST_F(Zent6Driver, TheFastCountIsTheCountOfWhatIsReadAlsoInDamagedFiles)
 {
     ExpectFastCountIsTheFullCount(db());
+    // The walk reads the stored order; SWAP_XY swaps the extent too.
+    {
+        Dataset plain = OpenWith(db(), "ZENT6");
+        Dataset swapped = OpenWith(db(), "ZENT6", {"SWAP_XY=YES"});
+        OGREnvelope a, b;
+        ASSERT_EQ(plain->GetLayer(1)->GetExtent(&a), OGRERR_NONE);
+        ASSERT_EQ(swapped->GetLayer(1)->GetExtent(&b), OGRERR_NONE);
+        EXPECT_EQ(a.MinX, b.MinY);
+        EXPECT_EQ(a.MaxX, b.MaxY);
+        EXPECT_EQ(a.MinY, b.MinX);
+    }
 
     const auto& entries = zent6::SampleKvsEntries();
     const std::string victim = "r42l" + std::to_string(entries[0].number) + ".0";
