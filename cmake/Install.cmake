@@ -260,6 +260,17 @@ foreach(p ${_programs})
 endforeach()
 zent_install_destination(${_apps} ${_icons} ${CMAKE_INSTALL_MANDIR}/man1)
 
+# A folder below the install prefix becomes relative to it (the packages and
+# DESTDIR installs move the prefix); a folder elsewhere stays as it is.
+function(zent_relative_to_prefix var prefix)
+  if(IS_ABSOLUTE "${${var}}")
+    file(RELATIVE_PATH _rel "${prefix}" "${${var}}")
+    if(NOT _rel MATCHES "^\\.\\.")
+      set(${var} "${_rel}" PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
 # The GDAL driver. It goes into GDAL's own plugin folder only when the suite
 # is installed into GDAL's prefix (or GDAL_PLUGIN_DIR names a folder);
 # otherwise into <prefix>/lib/gdalplugins, which GDAL_DRIVER_PATH must name.
@@ -285,12 +296,7 @@ if(TARGET ogr_ZENT6)
   endif()
   # Below the prefix, the folder is kept relative to it (the packages and
   # DESTDIR installs move the prefix).
-  if(IS_ABSOLUTE "${_plugins}")
-    file(RELATIVE_PATH _rel "${_prefix}" "${_plugins}")
-    if(NOT _rel MATCHES "^\\.\\.")
-      set(_plugins "${_rel}")
-    endif()
-  endif()
+  zent_relative_to_prefix(_plugins "${_prefix}")
   if(IS_ABSOLUTE "${_plugins}")
     file(RELATIVE_PATH _back "${_plugins}" "${_prefix}/${ZENT_INSTALL_DIR}")
   else()
@@ -324,12 +330,7 @@ if(ZENT_QGIS_PLUGIN_FILES)
   if(QGIS_PLUGIN_DIR)
     set(_qgis_plugins "${QGIS_PLUGIN_DIR}")
     set(_in_qgis_folder ON)
-    if(IS_ABSOLUTE "${_qgis_plugins}")
-      file(RELATIVE_PATH _rel "${_prefix}" "${_qgis_plugins}")
-      if(NOT _rel MATCHES "^\\.\\.")
-        set(_qgis_plugins "${_rel}")
-      endif()
-    endif()
+    zent_relative_to_prefix(_qgis_plugins "${_prefix}")
   else()
     set(_qgis_plugins ${CMAKE_INSTALL_DATADIR}/qgis/python/plugins)
     if(ZENT_QGIS_PKGDATA)
