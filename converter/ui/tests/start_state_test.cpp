@@ -87,13 +87,15 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
 
     // Registered with the layout engine in the given order with their flags
     // (the palette field 1011 also stretches with the window: it shares the
-    // width gained with the two lists on its left).
+    // width gained with the two lists on its left; the КВС and sheet rows
+    // and the palette column follow the bottom by a share of the height).
     const std::pair<int, int> order[] = {
-        {1013, 0x20021}, {1016, 0x30}, {1015, 0x20021}, {1017, 0x30},    {1018, 0x30},
-        {1012, 0x20},    {1014, 0x20}, {1010, 0x20},    {1019, 0x20},    {1020, 0x20},
-        {1023, 0x30},    {1024, 0x30}, {1026, 0x20},    {1025, 0x20},    {1003, 0x10},
-        {1002, 0x20001}, {1005, 0x20001}, {1008, 0x20001}, {1000, 0x20001}, {1011, 0x20011},
-        {1006, 0x10},    {1009, 0x10}, {1021, 0x20},    {2, 0x30},       {1022, 0x20021},
+        {1013, 0x20021}, {1016, 0x30},    {1015, 0x20021}, {1017, 0x30},    {1018, 0x30},
+        {1012, 0x20},    {1014, 0x20},    {1010, 0x20},    {1019, 0x20},    {1020, 0x20},
+        {1023, 0x30},    {1024, 0x30},    {1026, 0x20},    {1025, 0x20},    {1003, 0x10},
+        {1002, 0x20001}, {1004, 0x20},    {1005, 0x20021}, {1007, 0x20},    {1008, 0x20021},
+        {1000, 0x20001}, {1011, 0x20031}, {1006, 0x30},    {1009, 0x30},    {1021, 0x20},
+        {2, 0x30},       {1022, 0x20021},
     };
     std::vector<std::pair<int, int>> registered;
     for (const auto& area : dlg->GetAreas())
@@ -107,12 +109,38 @@ TEST_F(DialogTest, GrowingTheWindowMovesAndStretchesControls)
     const QRect close = Item(IDC_CLOSE)->geometry();
     const QRect point = Item(IDC_POINT_PATH)->geometry();
     const QRect label = Item(IDC_DB_LABEL)->geometry();
-    dlg->resize(dlg->width() + 100, dlg->height() + 40);
+    dlg->resize(dlg->width() + 100, dlg->height() + 60);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Item(IDC_CLOSE)->geometry(), close.translated(100, 40));
+    EXPECT_EQ(Item(IDC_CLOSE)->geometry(), close.translated(100, 60));
     EXPECT_EQ(Item(IDC_POINT_PATH)->geometry(), QRect(point.left(), point.top() + 40, point.width() + 100,
                                                       point.height()));
     EXPECT_EQ(Item(IDC_DB_LABEL)->geometry(), label);
+}
+
+// Maximised, the height gained goes into the gaps between the blocks of the
+// form in equal parts instead of one empty band in the middle; every row
+// keeps its label beside its field and nothing overlaps.
+TEST_F(DialogTest, HeightGainedIsSharedBetweenTheBlocks)
+{
+    auto gaps = [&] {
+        return std::vector<int>{
+            Item(IDC_KVS_LIST)->geometry().top() - Item(IDC_DB_FRAME)->geometry().bottom(),
+            Item(IDC_POINT_LABEL)->geometry().top() - Item(IDC_SHEET_LIST)->geometry().bottom(),
+            Item(IDC_CLOSE)->geometry().top() - Item(IDC_MODE_FRAME)->geometry().bottom(),
+        };
+    };
+    const std::vector<int> before = gaps();
+    dlg->resize(dlg->width() + 400, dlg->height() + 300);
+    QCoreApplication::processEvents();
+    const std::vector<int> after = gaps();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(after[i] - before[i], 100, 1) << "gap " << i;
+    for (auto [label, field] : {std::pair{IDC_KVS_LABEL, IDC_KVS_LIST}, {IDC_SHEET_LABEL, IDC_SHEET_LIST},
+                                {IDC_ENCODING_LABEL, IDC_ENCODING}})
+        EXPECT_NEAR(Item(label)->geometry().center().y(), Item(field)->geometry().center().y(), 12) << label;
+    EXPECT_LT(Item(IDC_PALETTE_LABEL)->geometry().bottom(), Item(IDC_PALETTE_PATH)->geometry().top());
+    EXPECT_LT(Item(IDC_PALETTE_PATH)->geometry().bottom(), Item(IDC_POINT_LABEL)->geometry().top());
+    EXPECT_LT(Item(IDC_LINE_PATH)->geometry().bottom(), Item(IDC_MODE_FRAME)->geometry().top());
 }
 
 TEST(Pictures, CrossesAreRedAndGreyOnTransparent)
