@@ -6,6 +6,9 @@
 # timed once for reference); then, in interleaved rounds whose order
 # alternates:
 #   info   ogrinfo -al -so   (every layer's summary: count, extent, fields)
+#   first  the same through the driver with its cache of counts and extents
+#          emptied just before (the first open of a database reads every
+#          coordinate; later opens use what it remembered)
 #   gpkg   ogr2ogr -f GPKG   (everything into a GeoPackage)
 # each through the driver (folder) and through the shapefiles (folder of
 # .shp). Each command deletes its own previous output just before it runs.
@@ -36,6 +39,8 @@ mkdir -p "$WORK"
 trap '[ "${BENCH_KEEP:-0}" = 1 ] || rm -rf "$WORK"' EXIT
 "$BIN/zent6-bench-db" --out "$WORK/db" --objects "$OBJECTS" --sheets 50 >/dev/null
 export GDAL_DRIVER_PATH="$BIN/gdalplugins"
+# The driver's cache of counts and extents, kept inside the work folder.
+export XDG_CACHE_HOME="$WORK/cache"
 
 now() { date +%s.%N; }
 # run NAME command...: times the command, appends "secs rss_kb" to $WORK/NAME.
@@ -56,11 +61,15 @@ run convert "$BIN/zent6-convert" --db "$WORK/db" --all --out-dir "$WORK/shp" --m
   --encoding windows --palette "$BIN/Zent6.pal"
 
 info_zent6() { ogrinfo -ro -al -so "$WORK/db"; }
+first_zent6() { rm -rf "$XDG_CACHE_HOME"; ogrinfo -ro -al -so "$WORK/db"; }
 info_shp() { ogrinfo -ro -al -so "$WORK/shp"; }
 gpkg_zent6() { rm -f "$WORK/zent6.gpkg"; ogr2ogr -f GPKG "$WORK/zent6.gpkg" "$WORK/db"; }
 gpkg_shp() { rm -f "$WORK/shp.gpkg"; ogr2ogr -f GPKG "$WORK/shp.gpkg" "$WORK/shp"; }
-export -f info_zent6 info_shp gpkg_zent6 gpkg_shp
+export -f info_zent6 first_zent6 info_shp gpkg_zent6 gpkg_shp
 export WORK
+# The driver remembers a file only once it has stood unchanged for two
+# seconds; the conversion above usually takes longer, but not always.
+sleep 2
 
 echo "== $OBJECTS objects on 50 sheets, $ROUNDS interleaved rounds, build type ${BUILD_TYPE:-unknown}," \
      "GDAL $(gdal-config --version 2>/dev/null || ogrinfo --version | awk '{ print $2 }' | tr -d ,)"
@@ -72,6 +81,8 @@ for r in $(seq "$ROUNDS"); do
       run ${task}-shp bash -c ${task}_shp; run ${task}-zent6 bash -c ${task}_zent6
     fi
   done
+  # Last in the round, so that the other commands find the cache filled.
+  run first-zent6 bash -c first_zent6
 done
 
 stats() {  # file column -> "min median max"
@@ -83,18 +94,19 @@ label() {
   case $1 in
     info-zent6) echo "ogrinfo -al -so, ZENT6 driver" ;;
     info-shp) echo "ogrinfo -al -so, shapefiles" ;;
+    first-zent6) echo "ogrinfo -al -so, driver, 1st open" ;;
     gpkg-zent6) echo "ogr2ogr -f GPKG, ZENT6 driver" ;;
     gpkg-shp) echo "ogr2ogr -f GPKG, shapefiles" ;;
     convert) echo "(once) zent6-convert --all" ;;
   esac
 }
 printf "%-34s %-26s %s\n" "" "wall s (min/median/max)" "peak RSS MB (median)"
-for name in info-zent6 info-shp gpkg-zent6 gpkg-shp convert; do
+for name in info-zent6 first-zent6 info-shp gpkg-zent6 gpkg-shp convert; do
   read -r lo med hi <<<"$(stats "$WORK/$name" 1)"
   read -r _ rss _ <<<"$(stats "$WORK/$name" 2)"
   printf "%-34s %-26s %s\n" "$(label $name)" "$lo / $med / $hi" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
 done
-for task in info gpkg; do
-  paste -d' ' "$WORK/$task-zent6" "$WORK/$task-shp" | awk '{ print $3 / $1 }' | sort -g |
+for task in info first gpkg; do
+  paste -d' ' "$WORK/$task-zent6" "$WORK/${task/first/info}-shp" | awk '{ print $3 / $1 }' | sort -g |
     awk -v t="$task" '{ v[NR] = $1 } END { printf "%s: shapefiles / driver per round: min %.2f median %.2f max %.2f\n", t, v[1], v[int((NR + 1) / 2)], v[NR] }'
 done

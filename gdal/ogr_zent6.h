@@ -10,6 +10,7 @@
 
 #include "converter/core/objectfile.h"
 #include "converter/core/palette.h"
+#include "gdal/summarycache.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -39,8 +40,7 @@ struct FeatureLocation {
 // an open dataset is noticed before a random read trusts an old offset.
 struct FileStamp {
     bool known = false;
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modifiedNs = 0;
+    ContentStamp content;
     bool operator==(const FileStamp&) const = default;
 };
 
@@ -53,6 +53,8 @@ struct EntrySummary {
     };
     bool known = false;
     Kind points, lines;
+    // Where the summaries of its files are remembered between opens.
+    std::string databaseFolder, kvsNumber;
 };
 
 class OGRZent6Layer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<OGRZent6Layer> {

@@ -68,6 +68,8 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         const std::string number = std::to_string(numbers[k]);
         const std::string& name = catalogue.kvsNames()[k];
         auto summary = std::make_shared<EntrySummary>();
+        summary->databaseFolder = path;
+        summary->kvsNumber = number;
         for (const bool points : {true, false}) {
             auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
                                                          files, palette, srs.get(), swapXY, summary);

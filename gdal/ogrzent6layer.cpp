@@ -11,11 +11,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <thread>
+#include <utility>
 
 namespace zent6gdal {
 
@@ -56,9 +64,7 @@ bool AllFinite(std::span<const double> xs, std::span<const double> ys)
 
 FileStamp StampOf(const struct stat& st)
 {
-    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::uint64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {true, ContentStampOf(st)};
 }
 
 // An object file opened for random reads: never waits on a pipe put in its
@@ -79,6 +85,13 @@ public:
     Fd& operator=(const Fd&) = delete;
     bool ok() const { return fd_ >= 0; }
     const FileStamp& stamp() const { return stamp_; }
+    // The file's stamp now (unknown when it cannot be asked).
+    FileStamp StampNow() const
+    {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+        return StampOf(st);
+    }
     bool readAt(void* dst, std::size_t n, std::uint64_t offset) const
     {
         auto* p = static_cast<char*>(dst);
@@ -257,9 +270,10 @@ class BlockWalk {
 public:
     explicit BlockWalk(const std::string& path) : file_(path), block_(std::size_t{1} << 18)
     {
-        if (file_.ok()) size_ = file_.stamp().size;
+        if (file_.ok()) size_ = file_.stamp().content.size;
     }
     bool ok() const { return file_.ok(); }
+    const Fd& file() const { return file_; }
     // The n bytes at offset (n at most the block's size), valid until the
     // next call; null when the file ends before them or cannot be read.
     const unsigned char* At(std::uint64_t offset, std::size_t n)
@@ -283,67 +297,162 @@ private:
     std::uint64_t size_ = 0, start_ = 0, length_ = 0;
 };
 
-// The smallest and largest of the n first and of the n second coordinates
-// stored little-endian at p (lo[0], hi[0]: first; lo[1], hi[1]: second);
-// false when one of them is not a number.
-bool BoundsOf(const unsigned char* p, std::size_t n, double lo[2], double hi[2])
+// The smallest and largest of n coordinates stored little-endian at p;
+// false when one of them is not a number. v - v is 0 for a finite value and
+// not a number for an infinite one or a NaN, so one sum tells whether all
+// are finite without a branch per value; the minimum and maximum are taken
+// two values at a time where the processor allows.
+bool RangeOf(const unsigned char* p, std::size_t n, double& low, double& high)
 {
-    for (int axis = 0; axis < 2; ++axis) {
-        double low = HUGE_VAL, high = -HUGE_VAL;
-        bool finite = true;
-        for (std::size_t i = 0; i < n; ++i, p += 8) {
-            double v;
-            if constexpr (std::endian::native == std::endian::little) std::memcpy(&v, p, sizeof v);
-            else v = zent6::ReadF64(p);
-            finite = finite && std::isfinite(v);
-            low = std::min(low, v);
-            high = std::max(high, v);
+    double lo = HUGE_VAL, hi = -HUGE_VAL, bad = 0.0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        __m128d vlo = _mm_set1_pd(HUGE_VAL), vhi = _mm_set1_pd(-HUGE_VAL), vbad = _mm_setzero_pd();
+        for (; i + 2 <= n; i += 2) {
+            const __m128d v = _mm_loadu_pd(reinterpret_cast<const double*>(p + 8 * i));
+            vbad = _mm_add_pd(vbad, _mm_sub_pd(v, v));
+            vlo = _mm_min_pd(v, vlo);
+            vhi = _mm_max_pd(v, vhi);
         }
-        if (!finite) return false;
-        lo[axis] = low;
-        hi[axis] = high;
+        double l[2], h[2], b[2];
+        _mm_storeu_pd(l, vlo);
+        _mm_storeu_pd(h, vhi);
+        _mm_storeu_pd(b, vbad);
+        lo = std::min(l[0], l[1]);
+        hi = std::max(h[0], h[1]);
+        bad = b[0] + b[1];
     }
+#endif
+    for (; i < n; ++i) {
+        double v;
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(&v, p + 8 * i, sizeof v);
+        else v = zent6::ReadF64(p + 8 * i);
+        bad += v - v;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    if (bad != 0.0 || std::isnan(bad)) return false;
+    low = lo;
+    high = hi;
     return true;
 }
 
-}  // namespace
+void Widen(KindSummary& kind, const double lo[2], const double hi[2])
+{
+    for (int axis = 0; axis < 2; ++axis) {
+        kind.lo[axis] = std::min(kind.lo[axis], lo[axis]);
+        kind.hi[axis] = std::max(kind.hi[axis], hi[axis]);
+    }
+}
 
 // Each record says how many vertices follow it, so the next record's offset
 // is known without decoding this one. The walk stops where the reader stops
 // (a record or its coordinates cut short, a vertex count out of range, a read
-// error) and skips a file the reader cannot open; it reads each object's
-// coordinates to leave out those the full read leaves out (a coordinate that
-// is not a number) and to take the extent. Both layers of the entry are
-// served by one walk. Warnings are the full read's to give.
+// error); it reads each object's coordinates to leave out those the full
+// read leaves out (a coordinate that is not a number) and to take the
+// bounds.
+FileSummary WalkObjects(BlockWalk& walk)
+{
+    FileSummary summary;
+    std::uint64_t offset = 0;
+    while (const unsigned char* head = walk.At(offset, zent6::kObjectRecordSize)) {
+        const auto vertices = static_cast<std::int16_t>(head[0] | head[1] << 8);
+        if (vertices < 0 || vertices > zent6::kMaxVertices) break;
+        const std::size_t n = static_cast<std::size_t>(vertices);
+        const std::uint64_t coordinates = offset + zent6::kObjectRecordSize;
+        const unsigned char* bytes = walk.At(coordinates, 16 * n);
+        if (bytes == nullptr) break;  // the coordinates run past the end of the file
+        offset = coordinates + 16 * n;
+        double lo[2], hi[2];
+        if (!RangeOf(bytes, n, lo[0], hi[0]) || !RangeOf(bytes + 8 * n, n, lo[1], hi[1]))
+            continue;  // a coordinate that is not a number
+        KindSummary& kind = n == 1 ? summary.points : summary.lines;
+        ++kind.count;
+        if (n > 0) Widen(kind, lo, hi);
+    }
+    return summary;
+}
+
+std::int64_t NowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// One walk serves both layers of the entry; a file whose summary is
+// remembered from an earlier open with the same contents is not read again.
+// The other files are walked by a few threads at once (reading a large
+// database is mostly copying from the page cache, which spreads over
+// cores). A file the reader cannot open counts nothing. Warnings are the
+// full read's to give.
 const EntrySummary::Kind& OGRZent6Layer::Summary()
 {
     EntrySummary& summary = *summary_;
-    if (!summary.known) {
-        summary = EntrySummary{};
-        for (const LayerFile& file : files_) {
-            BlockWalk walk(file.path);
-            if (!walk.ok()) continue;
-            std::uint64_t offset = 0;
-            while (const unsigned char* head = walk.At(offset, zent6::kObjectRecordSize)) {
-                const auto vertices = static_cast<std::int16_t>(head[0] | head[1] << 8);
-                if (vertices < 0 || vertices > zent6::kMaxVertices) break;
-                const std::size_t n = static_cast<std::size_t>(vertices);
-                const std::uint64_t coordinates = offset + zent6::kObjectRecordSize;
-                const unsigned char* bytes = walk.At(coordinates, 16 * n);
-                if (bytes == nullptr) break;  // the coordinates run past the end of the file
-                offset = coordinates + 16 * n;
-                double lo[2], hi[2];
-                if (!BoundsOf(bytes, n, lo, hi)) continue;  // a coordinate that is not a number
-                EntrySummary::Kind& kind = n == 1 ? summary.points : summary.lines;
-                ++kind.count;
-                if (n == 0) continue;
-                const int x = swapXY_ ? 1 : 0;
-                kind.extent.Merge(lo[x], lo[1 - x]);
-                kind.extent.Merge(hi[x], hi[1 - x]);
-            }
+    if (summary.known) return points_ ? summary.points : summary.lines;
+
+    SummaryCache cache(summary.databaseFolder, summary.kvsNumber);
+    const std::int64_t now = NowNs();
+    struct PerFile {
+        bool counted = false;
+        FileSummary summary;
+        FileStamp stamp;
+    };
+    std::vector<PerFile> perFile(files_.size());
+    std::vector<std::size_t> toWalk;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        struct stat st {};
+        if (::stat(files_[i].path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (const FileSummary* remembered = cache.Find(BaseNameOf(files_[i].path), ContentStampOf(st))) {
+            perFile[i] = {true, *remembered, StampOf(st)};
+        } else {
+            toWalk.push_back(i);
         }
-        summary.known = true;
     }
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < toWalk.size();) {
+            PerFile& result = perFile[toWalk[k]];
+            BlockWalk walk(files_[toWalk[k]].path);
+            if (!walk.ok()) continue;
+            result.summary = WalkObjects(walk);
+            result.counted = true;
+            // Remembered only when the file did not change while it was read.
+            if (walk.file().StampNow() == walk.file().stamp()) result.stamp = walk.file().stamp();
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({toWalk.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+
+    summary.points = summary.lines = EntrySummary::Kind{};
+    const int x = swapXY_ ? 1 : 0;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        const PerFile& file = perFile[i];
+        if (!file.counted) continue;
+        if (file.stamp.known) cache.Store(BaseNameOf(files_[i].path), file.stamp.content, file.summary, now);
+        for (const auto& [from, to] : {std::pair{&file.summary.points, &summary.points},
+                                       std::pair{&file.summary.lines, &summary.lines}}) {
+            to->count += from->count;
+            if (from->count == 0 || from->lo[0] > from->hi[0]) continue;
+            to->extent.Merge(from->lo[x], from->lo[1 - x]);
+            to->extent.Merge(from->hi[x], from->hi[1 - x]);
+        }
+    }
+    cache.Save();
+    summary.known = true;
     return points_ ? summary.points : summary.lines;
 }
 

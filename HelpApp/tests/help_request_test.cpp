@@ -5,6 +5,8 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScreen>
@@ -312,9 +314,17 @@ TEST(HelpPages, ShippedPagesAreInPlaceAndLinked)
     // The build copies the pages next to the programs, where the frame looks.
     const QString folder = QString::fromStdString(platform::ProgramFolder()) + "HELP/";
     QTextBrowser browser;
-    for (int topic : {0, 1, 100, 102, 2000}) {
+    // The pages the programs open by number, and whatever else is shipped.
+    QStringList pages;
+    for (int topic : {0, 1, 100, 102, 103, 2000, 3000}) {
         const QString page = folder + QString::asprintf("Zent6ToShape_%05d.HTML", topic);
         ASSERT_TRUE(QFileInfo::exists(page)) << page.toStdString();
+        pages << page;
+    }
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.HTML")}, QDir::Files))
+        if (!pages.contains(folder + name)) pages << folder + name;
+    for (const QString& page : pages) {
+        const std::string topic = page.toStdString();
         browser.setSource(QUrl::fromLocalFile(page), QTextDocument::HtmlResource);
         EXPECT_FALSE(browser.documentTitle().isEmpty()) << topic;
         EXPECT_GT(browser.toPlainText().size(), 300) << topic;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,9 +40,19 @@ struct DatasetCloser {
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
+// The driver remembers counts and extents in the user's cache folder: here
+// a folder of the test's own.
+const std::string& CacheHome()
+{
+    static zent_test::TempDir home;
+    static const std::string path = home.path().string();
+    return path;
+}
+
 void RegisterOnce()
 {
     static const bool done = [] {
+        ::setenv("XDG_CACHE_HOME", CacheHome().c_str(), 1);
         ::setenv("GDAL_DRIVER_PATH", ZENT6_PLUGIN_DIR, 1);
         GDALAllRegister();
         return true;
@@ -757,6 +769,91 @@ TEST_F(Zent6Driver, TheFastCountIsTheCountOfWhatIsReadAlsoInDamagedFiles)
         c.damage(copy.path() / "db" / victim);
         ExpectFastCountIsTheFullCount((copy.path() / "db").string());
     }
+}
+
+// The cache files of a database folder and the object files they remember.
+std::vector<std::pair<fs::path, int>> CacheFilesOf(const fs::path& db)
+{
+    std::vector<std::pair<fs::path, int>> out;
+    const fs::path folder = fs::path(CacheHome()) / "zent6" / "gdal";
+    if (!fs::exists(folder)) return out;
+    const std::string real = fs::canonical(db).string();
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        std::string line;
+        if (!std::getline(in, line) || line.find("\t" + real + "\t") == std::string::npos) continue;
+        int files = 0;
+        while (std::getline(in, line)) ++files;
+        out.emplace_back(entry.path(), files);
+    }
+    return out;
+}
+
+int RememberedFiles(const fs::path& db)
+{
+    int n = 0;
+    for (const auto& [file, files] : CacheFilesOf(db)) n += files;
+    return n;
+}
+
+// What one open learns (count and extent of each layer) is remembered for
+// the next, in the cache folder and never beside the data; a file changed
+// since, even in place with its size kept, is walked again, and a damaged
+// cache file is not believed.
+TEST_F(Zent6Driver, RememberedCountsAreUsedOnlyForUnchangedFiles)
+{
+    zent_test::TempDir copy;
+    const fs::path db = copy.path() / "db";
+    fs::copy(Zent6Driver::db(), db, fs::copy_options::recursive);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(db)) names.insert(entry.path().filename().string());
+
+    // Files written a moment ago may change again within the same clock tick
+    // without their times showing it: not remembered yet.
+    ExpectFastCountIsTheFullCount(db.string());
+    EXPECT_EQ(RememberedFiles(db), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ExpectFastCountIsTheFullCount(db.string());
+    const int objectFiles = RememberedFiles(db);
+    EXPECT_GE(objectFiles, 2);
+    ExpectFastCountIsTheFullCount(db.string());
+
+    // A point's X made not a number in place: same size, one point fewer.
+    const std::string victim = "r42l" + std::to_string(zent6::SampleKvsEntries()[0].number) + ".0";
+    const auto records = RecordsOf(db / victim);
+    const auto point = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.second == 1; });
+    ASSERT_TRUE(point != records.end());
+    const double nan = std::nan("");
+    Patch(db / victim, point->first + zent6::kObjectRecordSize, &nan, 8);
+    ExpectFastCountIsTheFullCount(db.string());
+
+    const auto cacheFiles = CacheFilesOf(db);
+    ASSERT_FALSE(cacheFiles.empty());
+    std::string header;
+    std::getline(std::ifstream(cacheFiles[0].first), header);
+    const std::vector<std::pair<const char*, std::string>> damaged{
+        {"bytes that are not a cache", std::string("\x01\x02garbage\n\xff", 12)},
+        {"a header of another folder", "zent6-gdal-summaries 1\t/elsewhere\t1\n" + victim + "\t1\t2\t3\t4\t5\n"},
+        {"entries cut short or with words for numbers",
+         header + "\n" + victim + "\t1\t2\n" + victim + "\tone\ttwo\t3\t4\t5\t6\t0\t0\t0\t0\t7\t0\t0\t0\t0\n"},
+        {"an empty file", ""},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        for (const auto& [file, files] : cacheFiles) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        ExpectFastCountIsTheFullCount(db.string());
+    }
+
+    // Turned off, nothing is remembered.
+    for (const auto& [file, files] : CacheFilesOf(db)) fs::remove(file);
+    CPLSetConfigOption("ZENT6_SUMMARY_CACHE", "NO");
+    ExpectFastCountIsTheFullCount(db.string());
+    CPLSetConfigOption("ZENT6_SUMMARY_CACHE", nullptr);
+    EXPECT_EQ(RememberedFiles(db), 0);
+
+    std::set<std::string> after;
+    for (const auto& entry : fs::directory_iterator(db)) after.insert(entry.path().filename().string());
+    EXPECT_EQ(after, names) << "nothing is written beside the data";
 }
 
 // Each feature carries its palette colour as a style string GDAL parses:

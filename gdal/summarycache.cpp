@@ -1,0 +1,223 @@
+#include "gdal/summarycache.h"
+
+#include "platform/safereplace.h"
+
+#include <cpl_conv.h>
+#include <cpl_string.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace zent6gdal {
+
+namespace {
+
+constexpr const char* kHeader = "zent6-gdal-summaries 1";
+// A cache file larger than this is not ours to read.
+constexpr std::size_t kMaxCacheBytes = std::size_t{16} << 20;
+// A file changed this recently may change again within the same clock tick
+// without its times showing it.
+constexpr std::int64_t kSettleNs = 2'000'000'000;
+
+std::uint64_t Fnv1a(const std::string& s)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string CacheFolder()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/zent6/gdal";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.cache/zent6/gdal";
+    return {};
+}
+
+std::string RealFolder(const std::string& folder)
+{
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return {};
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+std::string Hex(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+void PutKind(std::ostringstream& out, const KindSummary& k)
+{
+    out << '\t' << k.count << '\t' << Hex(k.lo[0]) << '\t' << Hex(k.lo[1]) << '\t' << Hex(k.hi[0]) << '\t'
+        << Hex(k.hi[1]);
+}
+
+// Splits a line at tabs.
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return out;
+        start = tab + 1;
+    }
+}
+
+bool ParseU64(const std::string& s, std::uint64_t& v)
+{
+    if (s.empty() || s[0] == '-' || s[0] == '+' || s[0] == ' ') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long x = std::strtoull(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    v = x;
+    return true;
+}
+
+bool ParseI64(const std::string& s, std::int64_t& v)
+{
+    if (s.empty() || s[0] == ' ' || s[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long x = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    v = x;
+    return true;
+}
+
+bool ParseDouble(const std::string& s, double& v)
+{
+    if (s.empty() || s[0] == ' ') return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return *end == '\0' && !std::isnan(v);
+}
+
+bool ParseKind(const std::vector<std::string>& f, std::size_t at, KindSummary& k)
+{
+    return ParseI64(f[at], k.count) && k.count >= 0 && ParseDouble(f[at + 1], k.lo[0]) &&
+           ParseDouble(f[at + 2], k.lo[1]) && ParseDouble(f[at + 3], k.hi[0]) && ParseDouble(f[at + 4], k.hi[1]);
+}
+
+}  // namespace
+
+ContentStamp ContentStampOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+std::string SummaryCache::CacheFileFor(const std::string& databaseFolder, const std::string& kvsNumber)
+{
+    if (!CPLTestBool(CPLGetConfigOption("ZENT6_SUMMARY_CACHE", "YES"))) return {};
+    const std::string cache = CacheFolder();
+    const std::string real = RealFolder(databaseFolder);
+    if (cache.empty() || real.empty()) return {};
+    char name[40];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(real)));
+    return cache + "/" + name + "-" + kvsNumber + ".tsv";
+}
+
+SummaryCache::SummaryCache(const std::string& databaseFolder, const std::string& kvsNumber)
+    : file_(CacheFileFor(databaseFolder, kvsNumber)), folder_(RealFolder(databaseFolder)), kvs_(kvsNumber)
+{
+    if (file_.empty()) return;
+    std::string bytes, error;
+    if (!platform::ReadRegularFile(file_, bytes, error, nullptr, kMaxCacheBytes)) return;
+    std::istringstream in(bytes);
+    std::string line;
+    // The first line names the folder and entry: two folders whose names
+    // hash alike never share entries.
+    if (!std::getline(in, line) || line != std::string(kHeader) + '\t' + folder_ + '\t' + kvs_) return;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() != 16 || f[0].empty()) continue;
+        Entry e;
+        if (!ParseU64(f[1], e.stamp.device) || !ParseU64(f[2], e.stamp.inode) || !ParseU64(f[3], e.stamp.size) ||
+            !ParseI64(f[4], e.stamp.modifiedNs) || !ParseI64(f[5], e.stamp.changedNs) ||
+            !ParseKind(f, 6, e.summary.points) || !ParseKind(f, 11, e.summary.lines))
+            continue;
+        entries_[f[0]] = e;
+    }
+}
+
+const FileSummary* SummaryCache::Find(const std::string& fileName, const ContentStamp& stamp) const
+{
+    const auto it = entries_.find(fileName);
+    if (it == entries_.end() || !(it->second.stamp == stamp)) return nullptr;
+    return &it->second.summary;
+}
+
+void SummaryCache::Store(const std::string& fileName, const ContentStamp& stamp, const FileSummary& summary,
+                         std::int64_t nowNs)
+{
+    if (!enabled() || fileName.empty() || fileName.find_first_of("\t\n\r") != std::string::npos) return;
+    if (stamp.modifiedNs > nowNs - kSettleNs || stamp.changedNs > nowNs - kSettleNs) return;
+    Entry& e = entries_[fileName];
+    if (e.stamp == stamp && e.summary == summary) return;
+    e = {stamp, summary};
+    changed_ = true;
+}
+
+bool SummaryCache::Save()
+{
+    if (!enabled() || !changed_) return true;
+    std::ostringstream out;
+    out << kHeader << '\t' << folder_ << '\t' << kvs_ << '\n';
+    for (const auto& [name, e] : entries_) {
+        out << name << '\t' << e.stamp.device << '\t' << e.stamp.inode << '\t' << e.stamp.size << '\t'
+            << e.stamp.modifiedNs << '\t' << e.stamp.changedNs;
+        PutKind(out, e.summary.points);
+        PutKind(out, e.summary.lines);
+        out << '\n';
+    }
+    const std::string text = out.str();
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(file_).parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    // Written whole under a temporary name, then renamed over the old file:
+    // a reader sees the old cache or the new one.
+    std::string temp = file_ + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    changed_ = false;
+    return true;
+}
+
+}  // namespace zent6gdal
