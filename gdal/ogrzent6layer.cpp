@@ -409,6 +409,7 @@ const EntrySummary::Kind& OGRZent6Layer::Summary()
     };
     std::vector<PerFile> perFile(files_.size());
     std::vector<std::size_t> toWalk;
+    std::uint64_t bytesToWalk = 0;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         struct stat st {};
         if (::stat(files_[i].path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -416,6 +417,7 @@ const EntrySummary::Kind& OGRZent6Layer::Summary()
             perFile[i] = {true, *remembered, StampOf(st)};
         } else {
             toWalk.push_back(i);
+            bytesToWalk += static_cast<std::uint64_t>(st.st_size);
         }
     }
     std::atomic<std::size_t> next{0};
@@ -430,8 +432,12 @@ const EntrySummary::Kind& OGRZent6Layer::Summary()
             if (walk.file().StampNow() == walk.file().stamp()) result.stamp = walk.file().stamp();
         }
     };
-    const std::size_t threads =
-        std::min<std::size_t>({toWalk.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    // A thread for every few megabytes: starting one costs about what
+    // walking a few hundred kilobytes does.
+    constexpr std::uint64_t kBytesPerThread = std::uint64_t{4} << 20;
+    const std::size_t threads = std::min<std::size_t>(
+        {toWalk.size(), std::max(1u, std::thread::hardware_concurrency()), 4,
+         static_cast<std::size_t>(std::max<std::uint64_t>(1, bytesToWalk / kBytesPerThread))});
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();

@@ -771,6 +771,25 @@ TEST_F(Zent6Driver, TheFastCountIsTheCountOfWhatIsReadAlsoInDamagedFiles)
     }
 }
 
+// A database large enough to be walked by several threads at once (where
+// the machine has more than one core) is counted and bounded as reading
+// every feature finds it, remembered or not.
+TEST_F(Zent6Driver, ALargeDatabaseWalkedInParallelGivesTheFullCount)
+{
+    zent_test::TempDir dir;
+    const fs::path db = dir.path() / "db";
+    zent6::SampleOptions options;
+    options.objectsPerFile = 4000;  // about 1.5 MB per object file, 9 MB per entry
+    std::string error;
+    ASSERT_TRUE(zent6::WriteSampleDatabase(db.string(), options, nullptr, &error)) << error;
+    ExpectFastCountIsTheFullCount(db.string());
+    // One file left out of a walk: it cannot be opened (a folder in its place).
+    const std::string victim = "r42l" + std::to_string(zent6::SampleKvsEntries()[0].number) + ".3";
+    fs::remove(db / victim);
+    fs::create_directory(db / victim);
+    ExpectFastCountIsTheFullCount(db.string());
+}
+
 // The cache files of a database folder and the object files they remember.
 std::vector<std::pair<fs::path, int>> CacheFilesOf(const fs::path& db)
 {
