@@ -445,10 +445,12 @@ const EntrySummary::Kind& OGRZent6Layer::Summary()
 
     summary.points = summary.lines = EntrySummary::Kind{};
     const int x = swapXY_ ? 1 : 0;
+    std::vector<std::string> present;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         const PerFile& file = perFile[i];
         if (!file.counted) continue;
-        if (file.stamp.known) cache.Store(BaseNameOf(files_[i].path), file.stamp.content, file.summary, now);
+        present.push_back(BaseNameOf(files_[i].path));
+        if (file.stamp.known) cache.Store(present.back(), file.stamp.content, file.summary, now);
         for (const auto& [from, to] : {std::pair{&file.summary.points, &summary.points},
                                        std::pair{&file.summary.lines, &summary.lines}}) {
             to->count += from->count;
@@ -457,6 +459,7 @@ const EntrySummary::Kind& OGRZent6Layer::Summary()
             to->extent.Merge(from->hi[x], from->hi[1 - x]);
         }
     }
+    cache.KeepOnly(present);
     cache.Save();
     summary.known = true;
     return points_ ? summary.points : summary.lines;

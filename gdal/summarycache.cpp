@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -173,11 +174,27 @@ void SummaryCache::Store(const std::string& fileName, const ContentStamp& stamp,
                          std::int64_t nowNs)
 {
     if (!enabled() || fileName.empty() || fileName.find_first_of("\t\n\r") != std::string::npos) return;
-    if (stamp.modifiedNs > nowNs - kSettleNs || stamp.changedNs > nowNs - kSettleNs) return;
+    if (stamp.modifiedNs > nowNs - kSettleNs || stamp.changedNs > nowNs - kSettleNs) {
+        // Too fresh to remember; what was remembered of it is out of date.
+        if (entries_.erase(fileName) > 0) changed_ = true;
+        return;
+    }
     Entry& e = entries_[fileName];
     if (e.stamp == stamp && e.summary == summary) return;
     e = {stamp, summary};
     changed_ = true;
+}
+
+void SummaryCache::KeepOnly(const std::vector<std::string>& fileNames)
+{
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (std::find(fileNames.begin(), fileNames.end(), it->first) == fileNames.end()) {
+            it = entries_.erase(it);
+            changed_ = true;
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool SummaryCache::Save()

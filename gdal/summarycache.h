@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zent6gdal {
 
@@ -59,6 +60,8 @@ public:
     // (nowNs: the time taken before the file was read).
     void Store(const std::string& fileName, const ContentStamp& stamp, const FileSummary& summary,
                std::int64_t nowNs);
+    // Forgets every file not named (files gone from the entry since).
+    void KeepOnly(const std::vector<std::string>& fileNames);
     // Writes the cache file when something was stored (whole, then renamed
     // over the old one). False when it could not be written.
     bool Save();

@@ -846,6 +846,13 @@ TEST_F(Zent6Driver, RememberedCountsAreUsedOnlyForUnchangedFiles)
     Patch(db / victim, point->first + zent6::kObjectRecordSize, &nan, 8);
     ExpectFastCountIsTheFullCount(db.string());
 
+    // A sheet's file gone: counted without it, and forgotten.
+    const std::string gone = "r42l" + std::to_string(zent6::SampleKvsEntries()[0].number) + ".1";
+    ASSERT_TRUE(fs::remove(db / gone));
+    names.erase(gone);
+    ExpectFastCountIsTheFullCount(db.string());
+    EXPECT_EQ(RememberedFiles(db), objectFiles - 2) << "the changed file is not remembered yet either";
+
     const auto cacheFiles = CacheFilesOf(db);
     ASSERT_FALSE(cacheFiles.empty());
     std::string header;
