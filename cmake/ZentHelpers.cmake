@@ -27,11 +27,15 @@ endfunction()
 
 # zent_add_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target, built only
 # with -DZENT_FUZZ=ON and clang (`make fuzz`). Binaries land in bin/fuzz/.
+# In an ordinary build with tests, the same sources make <name>_replay
+# instead, which runs the target over its corpus in the repository as the
+# test Fuzz.<name>.ReplaysItsCorpus.
 function(zent_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT ZENT_FUZZ)
+    zent_add_fuzz_replay(${name} ${ARGN})
     return()
   endif()
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -45,4 +49,44 @@ function(zent_add_fuzzer name)
     add_custom_target(fuzzers)
   endif()
   add_dependencies(fuzzers ${name})
+endfunction()
+
+# The replay of a fuzz target (see zent_add_fuzzer). Targets that take their
+# input apart with libFuzzer's FuzzedDataProvider need its header, which the
+# tests' packages install (libclang-rt-14-dev); without it they are left out.
+function(zent_add_fuzz_replay name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz-seeds/${name})
+  if(NOT BUILD_TESTING OR NOT IS_DIRECTORY ${corpus})
+    return()
+  endif()
+  set(provider_include "")
+  foreach(src ${F_SOURCES})
+    if(IS_ABSOLUTE ${src})
+      set(path ${src})
+    else()
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    file(STRINGS ${path} uses REGEX "FuzzedDataProvider.h")
+    if(uses)
+      file(GLOB headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
+      if(NOT headers)
+        message(STATUS "${name}: fuzzer/FuzzedDataProvider.h not found (libclang-rt-14-dev); corpus replay left out")
+        return()
+      endif()
+      # Only that header: the rest of clang's include folder is not for gcc.
+      list(GET headers 0 header)
+      set(provider_include ${CMAKE_BINARY_DIR}/fuzz-replay-include)
+      configure_file(${header} ${provider_include}/fuzzer/FuzzedDataProvider.h COPYONLY)
+    endif()
+  endforeach()
+  add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
+  if(provider_include)
+    target_include_directories(${name}_replay SYSTEM PRIVATE ${provider_include})
+  endif()
+  set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz-replay)
+  add_test(NAME Fuzz.${name}.ReplaysItsCorpus COMMAND ${name}_replay ${corpus})
+  set_tests_properties(Fuzz.${name}.ReplaysItsCorpus PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENT_TRACE=0" TIMEOUT 300)
 endfunction()

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const GIntBig count = layer->GetFeatureCount();
         if (count != read) std::abort();
         OGREnvelope extent;
-        layer->GetExtent(&extent);
+        if (layer->GetExtent(&extent) != OGRERR_NONE && count > 0 && layer->GetGeomType() == wkbPoint) std::abort();
         for (GIntBig fid : {GIntBig{0}, count / 2, count - 1, count}) {
             OGRFeature* f = layer->GetFeature(fid);
             if ((f != nullptr) != (fid >= 0 && fid < count)) std::abort();
