@@ -88,15 +88,17 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for s in bench/run-*.sh; do [ -f "$$s" ] && bash "$$s" $(BENCH_BUILD) || exit 1; done
 
-# Fuzzers (clang + libFuzzer): builds every fuzz target and runs each for
-# FUZZ_SECONDS on a fresh corpus folder under build-fuzz/corpus.
+# Fuzzers (clang + libFuzzer): builds every fuzz target and runs each (or
+# those named in FUZZ_ONLY) for FUZZ_SECONDS, starting from its corpus in the
+# repository and merging back what reaches new code.
 FUZZ_SECONDS ?= 60
+FUZZ_ONLY ?=
 fuzz:
 	@bash tools/install-deps --fuzz
 	@cmake -S . -B build-fuzz -G Ninja -DZENT_FUZZ=ON -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzzers
-	@bash tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+	@bash tools/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_ONLY)
 
 clean:
 	rm -rf $(BUILD) build-fuzz $(INSTALL_BUILD)

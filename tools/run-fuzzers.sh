@@ -6,11 +6,14 @@
 # merged into the corpus (libFuzzer's -merge=1 keeps only inputs that add
 # coverage, so the corpus stays small). Every run is added to
 # docs/fuzzing-ledger.tsv (date, fuzzer, inputs, seconds, result), and the
-# totals over the project's life are printed.
-#   tools/run-fuzzers.sh [BUILD] [SECONDS]
+# totals over the project's life are printed. Names after SECONDS pick the
+# fuzzers to run (all of them when none are given).
+#   tools/run-fuzzers.sh [BUILD] [SECONDS] [NAME...]
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
+only=" $* "
 root=$(cd "$(dirname "$0")/.." && pwd)
 ledger="$root/docs/fuzzing-ledger.tsv"
 [ -f "$ledger" ] || printf 'date\tfuzzer\tinputs\tseconds\tresult\n' >"$ledger"
@@ -19,6 +22,7 @@ for f in "$build"/bin/fuzz/*; do
   [ -x "$f" ] && [ -f "$f" ] || continue
   case "$f" in *.corpus) continue ;; esac
   name=$(basename "$f")
+  if [ "$only" != "  " ] && [[ "$only" != *" $name "* ]]; then continue; fi
   corpus=$(cat "$f.corpus" 2>/dev/null || true)
   [ -n "$corpus" ] || corpus="$root/fuzz-seeds/$name"
   mkdir -p "$corpus"
