@@ -129,20 +129,20 @@ ContentStamp ContentStampOf(const struct stat& st)
             static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
-std::string SummaryCache::CacheFileFor(const std::string& databaseFolder, const std::string& kvsNumber)
+std::string SummaryCache::CacheFileFor(const std::string& realFolder, const std::string& kvsNumber)
 {
     if (!CPLTestBool(CPLGetConfigOption("ZENT6_SUMMARY_CACHE", "YES"))) return {};
     const std::string cache = CacheFolder();
-    const std::string real = RealFolder(databaseFolder);
-    if (cache.empty() || real.empty()) return {};
+    if (cache.empty() || realFolder.empty()) return {};
     char name[40];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(real)));
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(realFolder)));
     return cache + "/" + name + "-" + kvsNumber + ".tsv";
 }
 
 SummaryCache::SummaryCache(const std::string& databaseFolder, const std::string& kvsNumber)
-    : file_(CacheFileFor(databaseFolder, kvsNumber)), folder_(RealFolder(databaseFolder)), kvs_(kvsNumber)
+    : folder_(RealFolder(databaseFolder)), kvs_(kvsNumber)
 {
+    file_ = CacheFileFor(folder_, kvs_);
     if (file_.empty()) return;
     std::string bytes, error;
     if (!platform::ReadRegularFile(file_, bytes, error, nullptr, kMaxCacheBytes)) return;

@@ -66,16 +66,16 @@ public:
     // over the old one). False when it could not be written.
     bool Save();
 
-    // The cache file of an entry of a folder, or "" when the cache is off
-    // or there is no cache folder.
-    static std::string CacheFileFor(const std::string& databaseFolder, const std::string& kvsNumber);
-
 private:
+    // The cache file of an entry of a folder (its real path), or "" when
+    // the cache is off or there is no cache folder.
+    static std::string CacheFileFor(const std::string& realFolder, const std::string& kvsNumber);
+
     struct Entry {
         ContentStamp stamp;
         FileSummary summary;
     };
-    std::string file_, folder_, kvs_;
+    std::string folder_, kvs_, file_;
     std::map<std::string, Entry> entries_;
     bool changed_ = false;
 };
