@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -268,9 +269,14 @@ namespace {
 // read at all.
 class BlockWalk {
 public:
-    explicit BlockWalk(const std::string& path) : file_(path), block_(std::size_t{1} << 18)
+    // The block is no larger than the file and left uninitialised: most
+    // object files are small, and zeroing a quarter megabyte for each cost
+    // more than walking them.
+    explicit BlockWalk(const std::string& path) : file_(path)
     {
         if (file_.ok()) size_ = file_.stamp().content.size;
+        blockSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 18, std::max<std::uint64_t>(size_, 1)));
+        block_ = std::make_unique_for_overwrite<unsigned char[]>(blockSize_);
     }
     bool ok() const { return file_.ok(); }
     const Fd& file() const { return file_; }
@@ -278,22 +284,23 @@ public:
     // next call; null when the file ends before them or cannot be read.
     const unsigned char* At(std::uint64_t offset, std::size_t n)
     {
-        if (offset + n > size_ || n > block_.size()) return nullptr;
+        if (offset + n > size_ || n > blockSize_) return nullptr;
         if (offset < start_ || offset + n > start_ + length_) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), size_ - offset));
-            if (!file_.readAt(block_.data(), want, offset)) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, size_ - offset));
+            if (!file_.readAt(block_.get(), want, offset)) {
                 length_ = 0;
                 return nullptr;
             }
             start_ = offset;
             length_ = want;
         }
-        return block_.data() + (offset - start_);
+        return block_.get() + (offset - start_);
     }
 
 private:
     Fd file_;
-    std::vector<unsigned char> block_;
+    std::size_t blockSize_ = 0;
+    std::unique_ptr<unsigned char[]> block_;
     std::uint64_t size_ = 0, start_ = 0, length_ = 0;
 };
 

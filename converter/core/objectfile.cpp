@@ -128,7 +128,10 @@ std::string ReadWarning::Text() const
 }
 
 ObjectFileReader::ObjectFileReader(std::size_t bufferSize)
-    : buffer_(std::max<std::size_t>(bufferSize, 1)), xs_(kMaxVertices), ys_(kMaxVertices)
+    : bufferSize_(std::max<std::size_t>(bufferSize, 1)),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(bufferSize_)),
+      xs_(std::make_unique_for_overwrite<double[]>(kMaxVertices)),
+      ys_(std::make_unique_for_overwrite<double[]>(kMaxVertices))
 {
 }
 
@@ -178,14 +181,14 @@ std::size_t ObjectFileReader::Fill(void* dst, std::size_t n)
     while (done < n) {
         if (bufferPos_ < bufferEnd_) {
             std::size_t take = std::min(n - done, bufferEnd_ - bufferPos_);
-            std::memcpy(out + done, buffer_.data() + bufferPos_, take);
+            std::memcpy(out + done, buffer_.get() + bufferPos_, take);
             bufferPos_ += take;
             done += take;
             continue;
         }
-        const bool direct = n - done >= buffer_.size();
-        unsigned char* target = direct ? out + done : buffer_.data();
-        const std::size_t want = direct ? n - done : buffer_.size();
+        const bool direct = n - done >= bufferSize_;
+        unsigned char* target = direct ? out + done : buffer_.get();
+        const std::size_t want = direct ? n - done : bufferSize_;
         ssize_t got = ::read(fd_, target, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ioError_ = true;
@@ -227,13 +230,13 @@ bool ObjectFileReader::next(ObjectRecord& record)
         return false;
     }
     const std::size_t n = static_cast<std::size_t>(r.pointCount);
-    if (Fill(xs_.data(), n * sizeof(double)) != n * sizeof(double) ||
-        Fill(ys_.data(), n * sizeof(double)) != n * sizeof(double)) {
+    if (Fill(xs_.get(), n * sizeof(double)) != n * sizeof(double) ||
+        Fill(ys_.get(), n * sizeof(double)) != n * sizeof(double)) {
         Finish(ioError_ ? ReadWarning::Kind::ReadError : ReadWarning::Kind::TruncatedCoordinates, start, r.pointCount);
         return false;
     }
-    LittleEndianDoublesInPlace(xs_.data(), n);
-    LittleEndianDoublesInPlace(ys_.data(), n);
+    LittleEndianDoublesInPlace(xs_.get(), n);
+    LittleEndianDoublesInPlace(ys_.get(), n);
     count_ = n;
     position_ = start + kObjectRecordSize + 16 * n;
     record = r;

@@ -5,6 +5,7 @@
 // large blocks.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,8 +112,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     // Coordinates of the object read last (n values each; none for n = 0).
-    std::span<const double> xs() const { return {xs_.data(), count_}; }
-    std::span<const double> ys() const { return {ys_.data(), count_}; }
+    std::span<const double> xs() const { return {xs_.get(), count_}; }
+    std::span<const double> ys() const { return {ys_.get(), count_}; }
 
     // Byte offset just after the object read last, the file's size at open,
     // and the progress floor(position * 1000 / size), 0 to 1000.
@@ -134,9 +135,13 @@ private:
     bool ioError_ = false;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
-    std::vector<unsigned char> buffer_;
+    // Left uninitialised: a reader is made per layer and per random-access
+    // index, mostly for small files, and zeroing 1 MB + 128 KB each time cost
+    // more than reading them. Only bytes a read has filled are ever used.
+    std::size_t bufferSize_;
+    std::unique_ptr<unsigned char[]> buffer_;
     std::size_t bufferPos_ = 0, bufferEnd_ = 0;
-    std::vector<double> xs_, ys_;
+    std::unique_ptr<double[]> xs_, ys_;
     std::size_t count_ = 0;
     std::vector<ReadWarning> warnings_;
 };

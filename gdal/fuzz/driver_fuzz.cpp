@@ -3,6 +3,7 @@
 // opening the folder through GDAL and reading every layer — sequentially, by
 // count and extent, and by feature id — must not crash.
 #include "gdal/ogr_zent6.h"
+#include "tests/support/fuzz_workfolder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -15,12 +16,7 @@ namespace {
 
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string f = base + "/zent6-fuzz-gdal-" + std::to_string(::getpid());
-        std::filesystem::create_directories(f);
-        return f;
-    }();
+    static const std::string folder = std::string(fuzzsupport::WorkFolder("zent6-fuzz-gdal")) + "/db";
     return folder;
 }
 

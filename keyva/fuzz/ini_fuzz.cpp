@@ -3,6 +3,7 @@
 // again and compared. A difference between the saved and the re-loaded model
 // aborts the run like a crash.
 #include "keyva/MyKeyva.h"
+#include "tests/support/fuzz_workfolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,7 @@ namespace {
 
 const std::string& WorkFolder()
 {
-    static const std::string folder = [] {
-        std::string tmpl = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/ini_fuzz-XXXXXX");
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
+    static const std::string folder = fuzzsupport::WorkFolder("ini_fuzz");
     return folder;
 }
 

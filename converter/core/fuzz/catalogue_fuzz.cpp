@@ -3,6 +3,7 @@
 // КВС numbers the input holds. Whatever the bytes, opening the folder must
 // not crash and must leave consistent tables.
 #include "converter/core/catalogue.h"
+#include "tests/support/fuzz_workfolder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,12 +17,7 @@ namespace {
 
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        std::string tmpl = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-                           "/zent6-fuzz-catalogue-" + std::to_string(::getpid());
-        std::filesystem::create_directories(tmpl);
-        return tmpl + "/";
-    }();
+    static const std::string folder = std::string(fuzzsupport::WorkFolder("zent6-fuzz-catalogue")) + "/";
     return folder;
 }
 

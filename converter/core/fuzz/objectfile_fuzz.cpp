@@ -2,6 +2,7 @@
 // read block size, so that records straddle block ends) is an object file.
 // The reader must stay inside its buffers and account for every byte.
 #include "converter/core/objectfile.h"
+#include "tests/support/fuzz_workfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,7 @@ namespace {
 
 const std::string& Path()
 {
-    static const std::string path =
-        (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-        "/zent6-fuzz-objects-" + std::to_string(::getpid());
+    static const std::string path = std::string(fuzzsupport::WorkFolder("zent6-fuzz-objects")) + "/r42l1.1";
     return path;
 }
 

@@ -6,6 +6,7 @@
 // catalogue and say why.
 #include "GlyLibrary.h"
 #include "glyeng.h"
+#include "tests/support/fuzz_workfolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +26,7 @@ void Check(bool ok, const char* what)
 
 const std::string& WorkFile()
 {
-    static const std::string file = [] {
-        std::string tmpl = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/gly_fuzz-XXXXXX");
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        return tmpl + "/input.gly";
-    }();
+    static const std::string file = std::string(fuzzsupport::WorkFolder("gly_fuzz")) + "/input.gly";
     return file;
 }
 
