@@ -1,6 +1,7 @@
 #include "platform/safereplace.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -78,6 +79,17 @@ void KeepMode(int fd, const std::string& real)
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* another owner: ours is kept */ }
 }
 
+// Where the link at `path` (whose lstat is `st`) leads, as a path.
+bool NextInChain(const std::string& path, const struct stat& st, std::string& next)
+{
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    target.resize(static_cast<size_t>(n));
+    next = !target.empty() && target[0] == '/' ? target : DirOf(path) + target;
+    return true;
+}
+
 } // namespace
 
 bool ResolveLinks(std::string path, std::string& real)
@@ -88,18 +100,59 @@ bool ResolveLinks(std::string path, std::string& real)
             real = path;
             return true;
         }
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0) return false;
-        target.resize(static_cast<size_t>(n));
-        path = !target.empty() && target[0] == '/' ? target : DirOf(path) + target;
+        if (!NextInChain(path, st, path)) return false;
     }
     errno = ELOOP;
     return false;
 }
 
+std::string UserName(unsigned uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+bool CheckOwnName(const std::string& path, std::string& error)
+{
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return true;  // no file yet (other failures: the writer's own check)
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid()) {
+                error = "Файл " + at + " — символическая ссылка другого пользователя (" + UserName(st.st_uid) +
+                        "); через чужую ссылку ничего не записывается.";
+                return false;
+            }
+            if (!NextInChain(at, st, at)) return true;  // ResolveLinks reports it
+            continue;
+        }
+        struct stat dir {};
+        if (::stat(DirOf(at).c_str(), &dir) != 0) return true;
+        const bool othersWrite = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (othersWrite && (dir.st_mode & S_ISVTX) && st.st_uid != ::geteuid()) {
+            error = "Файл " + at + " принадлежит другому пользователю (" + UserName(st.st_uid) +
+                    ") и лежит в общей папке; он не будет заменён.";
+            return false;
+        }
+        if (othersWrite && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+            error = "У файла " + at +
+                    " есть другие имена (жёсткие ссылки), а в его папку могут писать другие пользователи; он не "
+                    "будет заменён.";
+            return false;
+        }
+        return true;
+    }
+    return true;  // a chain that does not end: ResolveLinks reports it
+}
+
 bool CheckReplaceable(const std::string& path, std::string& real, std::string& error)
 {
+    if (!CheckOwnName(path, error)) return false;
     if (!ResolveLinks(path, real)) {
         error = "Файл " + path + " нельзя заменить: " + FileErrorText(errno);
         return false;

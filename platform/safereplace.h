@@ -5,8 +5,15 @@
 //   - only a regular file is replaced: a folder, a device, a pipe or a socket
 //     in its place is refused with a message that says so (replacing a device
 //     node by a regular file would break the system when run as root);
-//   - a symbolic link is followed only to a regular file (or to a name where
-//     no file is yet): the file it names is replaced and the link stays;
+//   - a symbolic link is followed only when it is this user's own, and only
+//     to a regular file (or to a name where no file is yet): the file it
+//     names is replaced and the link stays. A link someone else made is
+//     never written through: in a folder others can write (like /tmp) it
+//     may lead into any file of the user's;
+//   - in a folder others can write, a file of another user (in a folder
+//     with the sticky bit, where each file is its owner's) and a file with
+//     other names (hard links) are refused: they are not the user's to
+//     replace, or what is read from them may be another file of the user's;
 //   - a read-only file (no write bit, or not writable by this user) is
 //     refused rather than replaced behind the user's back by a rename;
 //   - the new file is written under a hidden temporary name beside the real
@@ -28,6 +35,14 @@ namespace platform {
 // links ends (that file need not exist). False with errno ELOOP for a chain
 // that does not end.
 bool ResolveLinks(std::string path, std::string& real);
+
+// The rules above for the name `path` alone (links and owners): false with
+// a message naming the file (and the other user) when it must not be
+// written through or replaced. A missing name passes.
+bool CheckOwnName(const std::string& path, std::string& error);
+
+// The login name of the user `uid`, or "uid N" when it has none.
+std::string UserName(unsigned uid);
 
 // Whether the file at `path` may be replaced (or created). On success `real`
 // is the file to replace (links followed). False with a message naming the

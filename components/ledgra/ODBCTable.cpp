@@ -717,12 +717,14 @@ int CODBCTable::SaveChanges()
         // ".cpg" of another encoding.
         const std::string cpg = PathOf(".cpg");
         const std::string cpgTemp = cpg + ".tmp";
-        std::FILE* f = std::fopen(cpgTemp.c_str(), "wb");
-        const char* text = codePage_ == 866 ? "866" : "1251";
-        bool cpgOk = f && std::fputs(text, f) != EOF;
-        if (f) cpgOk = (std::fclose(f) == 0) && cpgOk;
+        // A new file: whatever stands under that name already (a link
+        // someone put in the way in a shared folder) is never written through.
+        const int fd = ::open(cpgTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const std::string text = codePage_ == 866 ? "866" : "1251";
+        bool cpgOk = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (fd >= 0) cpgOk = (::close(fd) == 0) && cpgOk;
         if (!cpgOk || std::rename(cpgTemp.c_str(), cpg.c_str()) != 0) {
-            std::remove(cpgTemp.c_str());
+            if (fd >= 0) std::remove(cpgTemp.c_str());
             Fail(std::string("Не удалось записать файл \"") + cpg + "\"");
             ok = false;
         }

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "converter/core/targetcommit.h"
 #include "converter/core/triplecheck.h"
@@ -180,7 +182,18 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         if (!p->target) continue;
         const std::string notice = p->target->CleanUp();
         if (!notice.empty()) AddWarning(notice);
-        p->shpExists = FileExists(p->folder + p->name + ".shp");
+        p->shpExists = FileExists(p->target->TargetPath(".shp"));
+    }
+    // A name of a target that is not the user's to write (a link another
+    // user planted in a shared folder, say) stops the run before any file
+    // of either target is read or written.
+    for (Pass* p : {&lines, &points}) {
+        if (!p->target) continue;
+        std::string error;
+        if (!p->target->CheckNames(error)) {
+            ReportError(error);
+            return EndEarly(RunSummary::End::Failed);
+        }
     }
 
     // Files beside the shapefile that are a person's own are left alone: a
@@ -368,12 +381,20 @@ RunSummary ConversionRun::EndEarly(RunSummary::End end)
 bool ConversionRun::WriteCompanions(Pass& pass, const COutFieldArray& fields, std::string& error)
 {
     TargetCommit& target = *pass.target;
+    // A new file under the run's own name: whatever stands there already
+    // (a link someone put in the way) is never written through.
     auto put = [&](const std::string& extension, const std::string& bytes) {
         const std::string path = target.TempPath(extension);
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (f && std::fclose(f) != 0) return false;
-        if (!ok) error = "Не удалось записать файл " + target.TargetPath(extension);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        bool ok = fd >= 0;
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (!ok) error = "Не удалось записать файл " + target.TargetPath(extension) + ": " + platform::FileErrorText(errno);
         return ok;
     };
     // Adding keeps the existing ".prj" as it is (it means the chosen system).

@@ -331,20 +331,43 @@ TargetCommit::~TargetCommit()
 bool TargetCommit::Lock(std::string& error)
 {
     const std::string shp = TargetPath(".shp");
+    // Who made the lock file, when it is not this user's own file: in a
+    // shared folder another user may have left (or planted) it.
+    auto foreignLock = [&](int fd) -> std::string {
+        struct stat st {};
+        const bool known = fd >= 0 ? ::fstat(fd, &st) == 0 : ::lstat(lockPath_.c_str(), &st) == 0;
+        if (!known) return {};
+        if (S_ISLNK(st.st_mode))
+            return "файл блокировки " + lockPath_ + " — символическая ссылка (её создал пользователь " +
+                   platform::UserName(st.st_uid) + ")";
+        if (st.st_uid != ::geteuid() || !S_ISREG(st.st_mode))
+            return "файл блокировки " + lockPath_ + " создан другим пользователем (" + platform::UserName(st.st_uid) +
+                   ")";
+        return {};
+    };
     for (int attempt = 0; attempt < 20; ++attempt) {
         int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
         if (fd < 0) {
-            error = "Не удалось начать запись Shape файла " + shp + ": папка " + folder_ + " недоступна: " +
-                    Reason(errno);
+            const int err = errno;
+            const std::string foreign = foreignLock(-1);
+            if (!foreign.empty())
+                error = "Не удалось начать запись Shape файла " + shp + ": " + foreign +
+                        " и не может быть использован. Удалить его может его владелец или администратор. Ничего не "
+                        "изменено.";
+            else
+                error = "Не удалось начать запись Shape файла " + shp + ": папка " + folder_ + " недоступна: " +
+                        Reason(err);
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
+            const std::string foreign = foreignLock(fd);
             ::close(fd);
             if (err == EWOULDBLOCK) {
                 error = "Shape файл " + shp +
                              " сейчас записывает другой запуск конвертации (в этом или другом окне или "
                              "программой zent6-convert).\nДождитесь его окончания. Ничего не изменено.";
+                if (!foreign.empty()) error += "\n(Его " + foreign + ".)";
             } else {
                 error = "Не удалось начать запись Shape файла " + shp + ": " + Reason(err);
             }
@@ -420,6 +443,20 @@ std::string TargetCommit::CleanUp()
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
     }
     return notice;
+}
+
+bool TargetCommit::CheckNames(std::string& error) const
+{
+    std::vector<std::string> names;
+    for (const std::string& ext : Extensions()) names.push_back(TargetPath(ext));
+    names.push_back(folder_ + "." + stem_ + kTag + kJournalSuffix);
+    for (const std::string& path : names) {
+        std::string why;
+        if (platform::CheckOwnName(path, why)) continue;
+        error = "Shape файл " + TargetPath(".shp") + " не записан: " + why + " Ничего не изменено.";
+        return false;
+    }
+    return true;
 }
 
 bool TargetCommit::CheckReplaceable(std::string& error) const

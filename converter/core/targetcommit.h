@@ -19,9 +19,12 @@
 // on the target completes the switch before it does anything else. A rename
 // that fails puts back the files already switched.
 //
-// A target file that is a symbolic link is written through: the new file
-// goes beside the link's real file, which is replaced; the link stays.
-// Replaced files keep their permission bits (and, where allowed, owner).
+// A target file that is a symbolic link of the user's own is written
+// through: the new file goes beside the link's real file, which is
+// replaced; the link stays. A link someone else made is never followed (in
+// a folder others can write it may lead anywhere into the user's files):
+// CheckNames refuses it before anything is read or written. Replaced files
+// keep their permission bits (and, where allowed, owner).
 //
 // Paths are native byte strings; texts (errors) are UTF-8.
 #include "platform/folders.h"
@@ -66,6 +69,14 @@ public:
     // names, our hidden names beside them); any other is left alone, and the
     // returned notice (empty otherwise) says so.
     std::string CleanUp();
+
+    // Under the lock, before any file of the target is read: whether every
+    // name of the target (and its journal) is the user's to write, by the
+    // rules of platform::CheckOwnName — no link of another user's, no file
+    // of another user's in a shared folder with the sticky bit, no file with
+    // other names (hard links) in a folder others can write. False with
+    // `error` naming the file and its owner.
+    bool CheckNames(std::string& error) const;
 
     // Whether every existing file of the target can be replaced: a regular
     // file (a symbolic link counts as its real file), not read-only, in a

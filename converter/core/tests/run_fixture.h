@@ -49,16 +49,16 @@ inline Object MakePoint(double x, double y, const std::string& codeUtf8 = "", co
     return MakeObject({{x, y}}, codeUtf8, textUtf8);
 }
 
-// A database of one КВС entry (number `kvs`, name "Тест") with the given
-// sheets; objects[s] is the content of the object file of sheet s (a sheet
-// without an entry in the map has no object file).
-inline void WriteDatabase(const std::string& folder, std::uint16_t kvs, int sheetCount,
-                          const std::map<int, std::vector<Object>>& objects)
+// A database of one КВС entry (number `kvs`, name `kvsName`) with sheets of
+// the given names; objects[s] is the content of the object file of sheet s
+// (a sheet without an entry in the map has no object file).
+inline void WriteDatabase(const std::string& folder, std::uint16_t kvs, const std::vector<std::string>& sheetNames,
+                          const std::map<int, std::vector<Object>>& objects, const std::string& kvsName = "Тест")
 {
     zent6::WriteMarker(folder);
-    zent6::WriteKvsCatalogue(folder, {{kvs, platform::Utf8ToOem("Тест"), true, 0}});
+    zent6::WriteKvsCatalogue(folder, {{kvs, platform::Utf8ToOem(kvsName), true, 0}});
     std::vector<zent6::SheetData> sheets;
-    for (int s = 0; s < sheetCount; ++s) sheets.push_back({"N-37-" + std::to_string(s + 1), {}});
+    for (const std::string& name : sheetNames) sheets.push_back({name, {}});
     zent6::WriteSheetList(folder, sheets);
     for (const auto& [s, list] : objects) {
         zent6::ObjectFileWriter w;
@@ -66,6 +66,15 @@ inline void WriteDatabase(const std::string& folder, std::uint16_t kvs, int shee
         for (const Object& o : list) w.add(o.record, o.xs, o.ys);
         w.close();
     }
+}
+
+// The same with the sheets "N-37-1", "N-37-2", ...
+inline void WriteDatabase(const std::string& folder, std::uint16_t kvs, int sheetCount,
+                          const std::map<int, std::vector<Object>>& objects)
+{
+    std::vector<std::string> names;
+    for (int s = 0; s < sheetCount; ++s) names.push_back("N-37-" + std::to_string(s + 1));
+    WriteDatabase(folder, kvs, names, objects);
 }
 
 // A palette whose entry i is (i % 64, (i / 2) % 64, 63 - i % 64).
