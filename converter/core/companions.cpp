@@ -4,10 +4,17 @@
 #include "converter/core/run.h"
 #include "platform/safereplace.h"
 
-#include <QString>
-#include <QXmlStreamReader>
+#include <iconv.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace zent6 {
 
@@ -78,18 +85,132 @@ std::string UserStyleKeptText(const std::string& path)
 
 // ------------------------------------------------------------ provenance
 
+namespace {
+
+// The attributes of a history entry of ours that the append guard reads
+// back exactly (QGIS keeps the element's text and ignores them).
+constexpr const char* kAttrWhen = "zent6-when";
+constexpr const char* kAttrDatabase = "zent6-database";  // the folder's bytes, "%XX" for what XML cannot hold
+constexpr const char* kAttrKvs = "zent6-kvs";
+constexpr const char* kAttrSheets = "zent6-sheets";      // the sheets' indices, separated by blanks
+
+// The length of the UTF-8 character at `i` and its code point, or 0 for a
+// byte that starts no valid character.
+std::size_t Utf8At(const std::string& s, std::size_t i, char32_t& cp)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    if (c < 0x80) { cp = c; return 1; }
+    if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+// Characters XML 1.0 cannot hold, and controls that would garble a line.
+bool Unfit(char32_t cp)
+{
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0xFFFE || cp == 0xFFFF;
+}
+
+// One byte of cp1251 as UTF-8 (a name an old system wrote in its code page).
+std::string Cp1251Byte(unsigned char byte)
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    static iconv_t cd = ::iconv_open("UTF-8", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "?";
+    char in[1] = {static_cast<char>(byte)};
+    char out[8];
+    char* inp = in;
+    char* outp = out;
+    std::size_t inLeft = 1, outLeft = sizeof out;
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (::iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) return "?";
+    std::string text(out, static_cast<std::size_t>(outp - out));
+    char32_t cp = 0;
+    return text.empty() || Utf8At(text, 0, cp) != text.size() || Unfit(cp) ? std::string("?") : text;
+}
+
+}  // namespace
+
+std::string MetadataText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = Utf8At(text, i, cp);
+        if (n == 0) {
+            out += Cp1251Byte(static_cast<unsigned char>(text[i]));
+            ++i;
+        } else {
+            if (Unfit(cp)) out += '?';
+            else out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string ExactBytesText(const std::string& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const std::size_t n = Utf8At(bytes, i, cp);
+        if (n > 0 && !Unfit(cp) && cp != '%') {
+            out.append(bytes, i, n);
+            i += n;
+            continue;
+        }
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(bytes[i]));
+        out += hex;
+        ++i;
+    }
+    return out;
+}
+
+bool BytesFromExactText(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            bytes += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+            return false;
+        bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+    }
+    return true;
+}
+
 std::string ProvenanceText(const Provenance& p)
 {
     std::string sheets;
     for (const auto& [index, name] : p.sheets)
         sheets += (sheets.empty() ? "" : ", ") + name + " [" + std::to_string(index) + "]";
-    return std::string(kEntryStart) + p.when + " " + p.program + "; БД «" + p.database + "»; КВС " +
-           std::to_string(p.kvsNumber) + " «" + p.kvsName + "»; листы: " + sheets + "; кодировка " + p.encoding +
-           "; режим: " + (p.append ? "добавление" : "перезапись") + "; порядок осей: " +
-           (p.swapXY ? "X↔Y" : "как в БД") + "; система координат: " + (p.srs.empty() ? "не задана" : p.srs) +
-           "; записано " +
-           (p.points ? RussianCount(p.objects, "точка", "точки", "точек") : RussianCount(p.objects, "линия", "линии", "линий")) +
-           ".";
+    return MetadataText(
+        std::string(kEntryStart) + p.when + " " + p.program + "; БД «" + p.database + "»; КВС " +
+        std::to_string(p.kvsNumber) + " «" + p.kvsName + "»; листы: " + sheets + "; кодировка " + p.encoding +
+        "; режим: " + (p.append ? "добавление" : "перезапись") + "; порядок осей: " +
+        (p.swapXY ? "X↔Y" : "как в БД") + "; система координат: " + (p.srs.empty() ? "не задана" : p.srs) +
+        "; записано " +
+        (p.points ? RussianCount(p.objects, "точка", "точки", "точек") : RussianCount(p.objects, "линия", "линии", "линий")) +
+        ".");
 }
 
 bool ParseProvenance(const std::string& text, Provenance& p)
@@ -123,18 +244,19 @@ bool ParseProvenance(const std::string& text, Provenance& p)
     const size_t sheetsEnd = text.find("; кодировка ", at);
     if (sheetsEnd == std::string::npos) return false;
     const std::string list = text.substr(at, sheetsEnd - at);
-    // "N-37-1 [0], N-37-2 [1]": the index in brackets ends each sheet.
+    // "N-37-1 [0], N-37-2 [1]": each sheet ends in its index in brackets.
     size_t from = 0;
     while (from < list.size()) {
-        const size_t open = list.find(" [", from), close = list.find(']', from);
-        if (open == std::string::npos || close == std::string::npos || close < open) break;
+        size_t end = list.find("], ", from);
+        end = end == std::string::npos ? list.size() - 1 : end;
+        const size_t open = list.rfind(" [", end);
+        if (open == std::string::npos || open < from || list[end] != ']') break;
         try {
-            p.sheets.push_back({std::stoi(list.substr(open + 2, close - open - 2)), list.substr(from, open - from)});
+            p.sheets.push_back({std::stoi(list.substr(open + 2, end - open - 2)), list.substr(from, open - from)});
         } catch (...) {
             return false;
         }
-        from = close + 1;
-        if (list.compare(from, 2, ", ") == 0) from += 2;
+        from = end + 3;
     }
     std::string value;
     size_t pos = sheetsEnd;
@@ -147,77 +269,189 @@ bool ParseProvenance(const std::string& text, Provenance& p)
 
 namespace {
 
-// The history entries of a well-formed document with a <qgis> root; false
-// for anything else.
-bool ReadHistory(const std::string& document, std::vector<std::string>& entries)
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using Doc = std::unique_ptr<xmlDoc, DocFree>;
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+std::string Text(const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : std::string(); }
+
+// An attribute's value, "" when absent.
+std::string Attr(xmlNode* node, const char* name)
 {
-    entries.clear();
-    QXmlStreamReader xml(QByteArray::fromStdString(document));
-    bool root = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (!root && xml.name() != QLatin1String("qgis")) return false;
-        root = true;
-        if (xml.name() == QLatin1String("history"))
-            entries.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString());
+    xmlChar* v = xmlGetNoNsProp(node, X(name));
+    std::string out = Text(v);
+    xmlFree(v);
+    return out;
+}
+
+bool HasAttr(xmlNode* node, const char* name) { return xmlHasNsProp(node, X(name), nullptr) != nullptr; }
+
+std::string Content(xmlNode* node)
+{
+    xmlChar* v = xmlNodeGetContent(node);
+    std::string out = Text(v);
+    xmlFree(v);
+    return out;
+}
+
+bool IsElement(xmlNode* node, const char* name)
+{
+    return node && node->type == XML_ELEMENT_NODE && !node->ns && xmlStrcmp(node->name, X(name)) == 0;
+}
+
+// Whether a text node holds only blanks (the indentation between elements).
+bool IsBlank(xmlNode* node)
+{
+    if (!node || node->type != XML_TEXT_NODE) return false;
+    for (const xmlChar* c = node->content; c && *c; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\n' && *c != '\r') return false;
+    return true;
+}
+
+// The metadata document read as XML; null with `problem` (for the user)
+// when it is not one this module can extend: not well-formed, not UTF-8, or
+// whose root is not QGIS's <qgis> without a prefix.
+Doc ParseMetadata(const std::string& document, std::string& problem)
+{
+    static std::once_flag init;
+    std::call_once(init, [] { xmlInitParser(); });
+    problem.clear();
+    // UTF-16 and UTF-32 (with or without a byte order mark) hold NUL bytes;
+    // QGIS writes UTF-8, and a file in another form is not rewritten.
+    if (document.find('\0') != std::string::npos || document.rfind("\xFE\xFF", 0) == 0 ||
+        document.rfind("\xFF\xFE", 0) == 0) {
+        problem = "он записан не в кодировке UTF-8";
+        return nullptr;
     }
-    return root && !xml.hasError();
+    // No network, no external DTD or entity, nothing printed.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    Doc doc(xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr, options));
+    if (!doc) {
+        problem = "это не файл метаданных QGIS (в нём ошибка XML)";
+        return nullptr;
+    }
+    if (doc->encoding && xmlStrcasecmp(doc->encoding, X("UTF-8")) != 0) {
+        problem = "он записан не в кодировке UTF-8";
+        return nullptr;
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!IsElement(root, "qgis")) {
+        problem = "это не файл метаданных QGIS (его корневой элемент не <qgis>)";
+        return nullptr;
+    }
+    return doc;
+}
+
+// Whether a history element is an entry of ours: with our attributes, or
+// in the form earlier versions wrote (the text alone).
+bool IsOurEntry(xmlNode* node)
+{
+    return HasAttr(node, kAttrDatabase) || Content(node).rfind(kEntryStart, 0) == 0;
+}
+
+std::string Serialise(xmlDoc* doc, bool declaration)
+{
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (!buffer) return {};
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_AS_XML | (declaration ? 0 : XML_SAVE_NO_DECL));
+    std::string out;
+    if (save) {
+        const bool ok = xmlSaveDoc(save, doc) >= 0;
+        if (xmlSaveClose(save) >= 0 && ok)
+            out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+    }
+    xmlBufferFree(buffer);
+    return out;
 }
 
 }  // namespace
 
 std::vector<std::string> MetadataHistory(const std::string& document)
 {
+    std::string problem;
+    Doc doc = ParseMetadata(document, problem);
+    if (!doc) return {};
     std::vector<std::string> entries;
-    if (!ReadHistory(document, entries)) return {};
+    for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next)
+        if (IsElement(n, "history")) entries.push_back(Content(n));
     return entries;
 }
 
-bool MetadataReadable(const std::string& document)
+std::string MetadataProblem(const std::string& document)
 {
-    std::vector<std::string> entries;
-    return ReadHistory(document, entries);
+    std::string problem;
+    ParseMetadata(document, problem);
+    return problem;
 }
 
-std::string MetadataWithEntry(const std::string& document, const std::string& entry, const std::string& identifier,
+bool MetadataReadable(const std::string& document) { return MetadataProblem(document).empty(); }
+
+std::string MetadataWithEntry(const std::string& document, const Provenance& run, const std::string& identifier,
                               const std::string& title, const std::string& abstract, bool dropOurs)
 {
-    const std::string element = "<history>" + XmlEscape(entry) + "</history>";
-    if (!document.empty() && !MetadataReadable(document)) return {};
-    if (document.empty()) {
-        return "<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>\n"
-               "<qgis version=\"3.22.0\">\n"
-               "  <identifier>" + XmlEscape(identifier) + "</identifier>\n"
-               "  <parentidentifier></parentidentifier>\n"
-               "  <language></language>\n"
-               "  <type>dataset</type>\n"
-               "  <title>" + XmlEscape(title) + "</title>\n"
-               "  <abstract>" + XmlEscape(abstract) + "</abstract>\n"
-               "  " + element + "\n"
-               "</qgis>\n";
+    std::string source = document;
+    if (source.empty()) {
+        source = "<!DOCTYPE qgis PUBLIC 'http://mrcc.com/qgis.dtd' 'SYSTEM'>\n"
+                 "<qgis version=\"3.22.0\">\n"
+                 "  <identifier>" + XmlEscape(MetadataText(identifier)) + "</identifier>\n"
+                 "  <parentidentifier></parentidentifier>\n"
+                 "  <language></language>\n"
+                 "  <type>dataset</type>\n"
+                 "  <title>" + XmlEscape(MetadataText(title)) + "</title>\n"
+                 "  <abstract>" + XmlEscape(MetadataText(abstract)) + "</abstract>\n"
+                 "</qgis>\n";
     }
-    std::string out = document;
+    std::string problem;
+    Doc doc = ParseMetadata(source, problem);
+    if (!doc) return {};
+    xmlNode* root = xmlDocGetRootElement(doc.get());
     if (dropOurs) {
-        // Our entries are whole elements "<history>Конвертер ЗЕНТ 6 …</history>".
-        const std::string ours = "<history>" + XmlEscape(kEntryStart);
-        for (size_t at = out.find(ours); at != std::string::npos; at = out.find(ours, at)) {
-            const size_t end = out.find("</history>", at);
-            if (end == std::string::npos) break;
-            size_t lineStart = at, lineEnd = end + std::string("</history>").size();
-            // With its own line, when it stands alone on one.
-            while (lineStart > 0 && (out[lineStart - 1] == ' ' || out[lineStart - 1] == '\t')) --lineStart;
-            if (lineEnd < out.size() && out[lineEnd] == '\n' && (lineStart == 0 || out[lineStart - 1] == '\n'))
-                ++lineEnd;
-            else
-                lineStart = at;
-            out.erase(lineStart, lineEnd - lineStart);
-            at = lineStart;
+        // The entries of earlier runs of ours go, each with the indentation
+        // before it; everything else of the document stays.
+        for (xmlNode* n = root->children; n;) {
+            xmlNode* next = n->next;
+            if (IsElement(n, "history") && IsOurEntry(n)) {
+                if (IsBlank(n->prev)) {
+                    xmlNode* blank = n->prev;
+                    xmlUnlinkNode(blank);
+                    xmlFreeNode(blank);
+                }
+                xmlUnlinkNode(n);
+                xmlFreeNode(n);
+            }
+            n = next;
         }
     }
-    const size_t at = out.rfind("</qgis>");
-    // Indented like the closing tag's children.
-    out.insert(at, "  " + element + "\n");
-    return out;
+    // The new entry: the sentence for people, the attributes for the guard.
+    xmlNode* entry = xmlNewDocNode(doc.get(), nullptr, X("history"), nullptr);
+    xmlNodeAddContent(entry, X(ProvenanceText(run).c_str()));
+    std::string sheets;
+    for (const auto& sheet : run.sheets) sheets += (sheets.empty() ? "" : " ") + std::to_string(sheet.first);
+    xmlNewProp(entry, X(kAttrWhen), X(MetadataText(run.when).c_str()));
+    xmlNewProp(entry, X(kAttrDatabase), X(ExactBytesText(run.database).c_str()));
+    xmlNewProp(entry, X(kAttrKvs), X(std::to_string(run.kvsNumber).c_str()));
+    xmlNewProp(entry, X(kAttrSheets), X(sheets.c_str()));
+    // After the last history entry (or the last element), indented as it is.
+    xmlNode* after = nullptr;
+    for (xmlNode* n = root->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (IsElement(n, "history") || !after || !IsElement(after, "history")) after = n;
+    }
+    if (after) {
+        const std::string indent = IsBlank(after->prev) ? Text(after->prev->content) : std::string("\n  ");
+        xmlNode* blank = xmlAddNextSibling(after, xmlNewDocText(doc.get(), X(indent.c_str())));
+        xmlAddNextSibling(blank, entry);
+    } else {
+        xmlAddChild(root, xmlNewDocText(doc.get(), X("\n  ")));
+        xmlAddChild(root, entry);
+        xmlAddChild(root, xmlNewDocText(doc.get(), X("\n")));
+    }
+    // The declaration stays as it was: there, or not.
+    std::size_t start = source.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    return Serialise(doc.get(), source.compare(start, 5, "<?xml") == 0);
 }
 
 std::vector<std::string> SheetsAddedBefore(const std::string& document, const std::string& database,
@@ -225,13 +459,59 @@ std::vector<std::string> SheetsAddedBefore(const std::string& document, const st
                                            const std::vector<std::pair<std::int32_t, std::string>>& wanted)
 {
     std::vector<std::string> found;
-    for (const std::string& text : MetadataHistory(document)) {
-        Provenance p;
-        if (!ParseProvenance(text, p) || p.database != database || p.kvsNumber != kvsNumber) continue;
-        for (const auto& sheet : p.sheets) {
-            for (const auto& w : wanted) {
-                if (w.first != sheet.first) continue;
-                found.push_back(sheet.second + " — добавлен " + p.when);
+    std::string problem;
+    Doc doc = ParseMetadata(document, problem);
+    if (!doc) return found;
+    const std::string kvs = std::to_string(kvsNumber);
+    for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
+        if (!IsElement(n, "history")) continue;
+        if (HasAttr(n, kAttrDatabase)) {
+            // Ours: read back exactly.
+            std::string db;
+            if (!BytesFromExactText(Attr(n, kAttrDatabase), db) || db != database || Attr(n, kAttrKvs) != kvs)
+                continue;
+            const std::string when = Attr(n, kAttrWhen);
+            std::vector<std::int32_t> indices;
+            const std::string list = Attr(n, kAttrSheets);
+            for (std::size_t at = 0; at < list.size();) {
+                const std::size_t end = std::min(list.find(' ', at), list.size());
+                try {
+                    indices.push_back(std::stoi(list.substr(at, end - at)));
+                } catch (...) {
+                }
+                at = end + 1;
+            }
+            for (const auto& w : wanted)
+                if (std::find(indices.begin(), indices.end(), w.first) != indices.end())
+                    found.push_back(w.second + " — добавлен " + when);
+            continue;
+        }
+        // The form earlier versions wrote, the text alone: a sheet counts as
+        // added when the list names it exactly as such a run wrote it
+        // ("NAME [INDEX]" between ", " or the list's ends).
+        const std::string text = Content(n);
+        if (text.rfind(kEntryStart, 0) != 0) continue;
+        const std::string head = "; БД «" + database + "»; КВС " + kvs + " «";
+        const std::size_t at = text.find(head);
+        if (at == std::string::npos) continue;
+        const std::string sheetsMark = "»; листы: ";
+        const std::size_t listAt = text.find(sheetsMark, at + head.size());
+        const std::size_t listEnd = text.rfind("; кодировка ");
+        if (listAt == std::string::npos || listEnd == std::string::npos || listEnd < listAt + sheetsMark.size())
+            continue;
+        const std::string list = text.substr(listAt + sheetsMark.size(), listEnd - listAt - sheetsMark.size());
+        const std::size_t start = std::string(kEntryStart).size();
+        const std::string when = text.size() >= start + 19 ? text.substr(start, 19) : std::string();
+        for (const auto& w : wanted) {
+            const std::string item = w.second + " [" + std::to_string(w.first) + "]";
+            for (std::size_t p = list.find(item); p != std::string::npos; p = list.find(item, p + 1)) {
+                const bool front = p == 0 || (p >= 2 && list.compare(p - 2, 2, ", ") == 0);
+                const std::size_t e = p + item.size();
+                const bool back = e == list.size() || list.compare(e, 2, ", ") == 0;
+                if (front && back) {
+                    found.push_back(w.second + " — добавлен " + when);
+                    break;
+                }
             }
         }
     }

@@ -10,7 +10,8 @@
 //
 // The metadata file is QGIS's own format (the file QGIS reads as the layer's
 // default metadata); each run adds one history entry and keeps everything
-// else of the file, a user's title or abstract included.
+// else of the file, a user's title or abstract included. The file is edited
+// as XML (libxml2), never by searching its text.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -53,30 +54,53 @@ struct Provenance {
     bool points = true;        // of points (else of lines)
 };
 
-// The history entry's text: a Russian sentence a person can read, in a form
-// this module reads back (ParseProvenance).
+// The history entry's text: a Russian sentence a person can read (what XML
+// cannot hold shown visibly: a byte that is not UTF-8 as the cp1251
+// character it is in the old system's code page, a control character as
+// "?").
 std::string ProvenanceText(const Provenance& p);
-// False for a history entry that is not one of ours.
+// The fields of an entry's text (as far as a sentence can be read back;
+// the append guard reads the entry's attributes instead). False for a
+// history entry that is not one of ours.
 bool ParseProvenance(const std::string& text, Provenance& p);
 
-// The history entries of a metadata document (every <history> element, in
-// order); empty for a document that cannot be read.
+// A text as the metadata holds it: valid UTF-8 without control characters
+// (a byte that is not UTF-8 taken as cp1251, a control character as "?").
+std::string MetadataText(const std::string& text);
+// Bytes (a folder's name) in a form XML holds and that reads back exactly:
+// UTF-8 text as it is, "%XX" for every other byte, control characters and
+// "%" itself. BytesFromExactText reverses it (false for a malformed text).
+std::string ExactBytesText(const std::string& bytes);
+bool BytesFromExactText(const std::string& text, std::string& bytes);
+
+// The history entries of a metadata document (the text of every <history>
+// element of its root, in order); empty for a document that cannot be read.
 std::vector<std::string> MetadataHistory(const std::string& document);
 
-// Whether a metadata document is one QGIS can read (well-formed XML with a
-// <qgis> root).
+// Why a metadata document cannot be extended (for the user), or "" when it
+// can: it must be well-formed XML in UTF-8 with QGIS's <qgis> root (no
+// prefix). The file is read as XML, never as text.
+std::string MetadataProblem(const std::string& document);
 bool MetadataReadable(const std::string& document);
 
-// The metadata document with `entry` added to its history, everything else
-// kept byte for byte. Without a document (empty), a new one with `title` and
-// `abstract`. With `dropOurs`, the entries of earlier runs of ours go (an
-// overwritten layer no longer holds what they describe); a person's entries
-// stay. Empty for a document that is not readable (it is left alone).
-std::string MetadataWithEntry(const std::string& document, const std::string& entry, const std::string& identifier,
+// The metadata document with an entry for `run` added to its history
+// (after the last entry, indented like it), everything else of the document
+// kept as XML: a person's text, CDATA sections, comments, the DOCTYPE.
+// The entry is the sentence of ProvenanceText with attributes the append
+// guard reads back exactly (database, КВС number, sheet indices, time).
+// Without a document (empty), a new one with `identifier`, `title` and
+// `abstract`. With `dropOurs`, the history entries of earlier runs of ours
+// go (an overwritten layer no longer holds what they describe); a person's
+// entries stay. Empty for a document that cannot be extended (it is left
+// alone).
+std::string MetadataWithEntry(const std::string& document, const Provenance& run, const std::string& identifier,
                               const std::string& title, const std::string& abstract, bool dropOurs);
 
 // The sheets of `wanted` that earlier runs recorded in `document` for the
-// same database and КВС number: "N-37-1 — добавлен 17.12.2026 04:20".
+// same database (compared byte for byte) and КВС number: "N-37-1 — добавлен
+// 2026-12-17 04:20:31". Entries of this version are read from their
+// attributes; entries an earlier version wrote (the sentence alone) count a
+// sheet when their list names it exactly as that version wrote it.
 std::vector<std::string> SheetsAddedBefore(const std::string& document, const std::string& database,
                                            std::int32_t kvsNumber,
                                            const std::vector<std::pair<std::int32_t, std::string>>& wanted);

@@ -214,9 +214,9 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
                 p->target->LeaveAlone(".qmd");
                 AddWarning(MetadataKeptText(qmd, error));
             }
-        } else if (!MetadataReadable(document)) {
+        } else if (const std::string problem = MetadataProblem(document); !problem.empty()) {
             p->target->LeaveAlone(".qmd");
-            AddWarning(MetadataKeptText(qmd, "это не файл метаданных QGIS"));
+            AddWarning(MetadataKeptText(qmd, problem));
         } else if (!platform::CheckReplaceable(qmd, real, error)) {
             p->target->LeaveAlone(".qmd");
             AddWarning(MetadataKeptText(qmd, error));
@@ -281,9 +281,10 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     }
 
     // Adding sheets that the target's metadata says were added before would
-    // repeat every object: asked first (the answer Enter gives is No).
+    // repeat every object: asked first (the answer Enter gives is No). A
+    // metadata file the run leaves alone (read-only, say) still tells.
     for (Pass* p : {&lines, &points}) {
-        if (!p->target || p->overwrite || !p->shpExists || p->target->LeftAlone(".qmd")) continue;
+        if (!p->target || p->overwrite || !p->shpExists) continue;
         std::string document, error;
         if (!platform::ReadRegularFile(p->target->TargetPath(".qmd"), document, error, nullptr, 16u << 20)) continue;
         std::vector<std::pair<std::int32_t, std::string>> wanted;
@@ -443,7 +444,7 @@ bool ConversionRun::WriteCompanions(Pass& pass, const COutFieldArray& fields, st
         const std::string abstract = std::string(pass.kind == ShapeKind::Points ? "Точечные" : "Линейные") +
                                      " объекты БД ЗЕНТ 6 " + p.database + ", " + title + ".";
         const std::string updated =
-            MetadataWithEntry(document, ProvenanceText(p), pass.name, title, abstract, pass.overwrite != 0);
+            MetadataWithEntry(document, p, pass.name, title, abstract, pass.overwrite != 0);
         if (!updated.empty() && !put(".qmd", updated)) return false;
     }
     return true;

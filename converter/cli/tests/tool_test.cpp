@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -667,8 +668,76 @@ TEST(Zent6Convert, RepeatedAppendsAreCaught)
     EXPECT_EQ(run_fixture::ReadShapes(d.out + "/all/40000_lines").size(), 50u);
     const std::string qmd = ReadFile(d.out + "/all/40000_lines.qmd");
     size_t entries = 0;
-    for (size_t at = qmd.find("<history>"); at != std::string::npos; at = qmd.find("<history>", at + 1)) ++entries;
+    for (size_t at = qmd.find("<history"); at != std::string::npos; at = qmd.find("<history", at + 1)) ++entries;
     EXPECT_EQ(entries, 1u) << qmd;
+}
+
+// The guard holds whatever the names: a database folder named in cp1251
+// bytes, a metadata file made read-only, a DOS shapefile named in another
+// case; and sheet names with brackets neither hide a sheet nor block another.
+TEST(Zent6Convert, RepeatedAppendsAreCaughtWhateverTheNames)
+{
+    struct Case {
+        const char* what;
+        std::string dbName;                   // the database folder's name
+        std::vector<std::string> sheetNames;  // the database's sheets
+        std::function<void(const std::string& out)> between;  // after the first run
+        std::string target;                   // of the second run
+        std::string secondSheet;              // the sheet the second run adds
+        bool refused;
+    };
+    const auto none = [](const std::string&) {};
+    // The files as a FAT disk keeps them: "P.SHP", "P.SHX", ...
+    const auto dosNames = [](const std::string& out) {
+        for (const char* ext : {"shp", "shx", "dbf", "cpg", "qml", "qmd"}) {
+            std::string upper = ext;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::filesystem::rename(out + "/p." + ext, out + "/P." + upper);
+        }
+    };
+    const std::vector<Case> cases{
+        {"a database folder named in cp1251", "\xC1\xC4", {"N-37-1"}, none, "p.shp", "0", true},
+        {"a read-only metadata file", "db", {"N-37-1"},
+         [](const std::string& out) { ::chmod((out + "/p.qmd").c_str(), 0444); }, "p.shp", "0", true},
+        {"a DOS shapefile named in lower case", "db", {"N-37-1"},
+         dosNames,
+         "p.shp", "0", true},
+        {"the same, named in upper case", "db", {"N-37-1"},
+         dosNames,
+         "P.SHP", "0", true},
+        {"a sheet name ending in a bracket", "db", {"N-37-1]"}, none, "p.shp", "0", true},
+        {"a sheet name that looks like another sheet's index", "db", {"N [1]", "N-37-2"}, none, "p.shp", "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir dir;
+        const std::string db = dir.folder() + c.dbName, out = dir.folder() + "out";
+        std::filesystem::create_directories(db);
+        std::filesystem::create_directories(out);
+        std::map<int, std::vector<run_fixture::Object>> objects;
+        for (int sheet = 0; sheet < static_cast<int>(c.sheetNames.size()); ++sheet)
+            objects[sheet] = {MakePoint(sheet, sheet)};
+        run_fixture::WriteDatabase(db + "/", 12, c.sheetNames, objects, "Дороги");
+        dir.write("Zent6.pal", run_fixture::PaletteBytes());
+        auto add = [&](const std::string& target, const std::string& sheet) {
+            return Tool({"--db", db, "--kvs", "12", "--sheet", sheet, "--points", out + "/" + target, "--palette",
+                         dir.folder() + "Zent6.pal", "--quiet"});
+        };
+        Result r = add("p.shp", "0");
+        ASSERT_EQ(r.code, 0) << r.err;
+        c.between(out);
+        const std::string stem = out + (std::filesystem::exists(out + "/P.SHP") ? "/P" : "/p");
+        const size_t before = run_fixture::ReadShapes(stem).size();
+        r = add(c.target, c.secondSheet);
+        if (c.refused) {
+            EXPECT_EQ(r.code, 1) << r.err;
+            EXPECT_NE(r.err.find(" — добавлен "), std::string::npos) << r.err;
+            EXPECT_EQ(run_fixture::ReadShapes(stem).size(), before);
+        } else {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(run_fixture::ReadShapes(stem).size(), before + 1);
+        }
+    }
 }
 
 // Each run adds its entry to the layer's metadata; what a person wrote in
@@ -700,7 +769,7 @@ TEST(Zent6Convert, TheMetadataRecordsEachRunAndKeepsWhatAPersonWrote)
     const std::string after = ReadFile(base + ".qmd");
     EXPECT_NE(after.find("<abstract>Дороги района, проверено 2026 &amp; "), std::string::npos) << after;
     size_t entries = 0;
-    for (size_t at = after.find("<history>"); at != std::string::npos; at = after.find("<history>", at + 1)) ++entries;
+    for (size_t at = after.find("<history"); at != std::string::npos; at = after.find("<history", at + 1)) ++entries;
     EXPECT_EQ(entries, 3u) << after;
     EXPECT_NE(after.find("КВС 40000 «Высоты»; листы: N-37-2 [1]"), std::string::npos) << after;
 }
