@@ -72,24 +72,7 @@ std::string FolderProblem(const char* text, const std::string& path)
 // A name read from the database (a КВС or sheet name) as one line for the
 // terminal: control characters, which could move the cursor or start an
 // escape sequence, become "?". A tab too, as --list uses it as a separator.
-std::string Printable(const std::string& utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            out += '?';
-        } else if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
-            out += '?';  // a C1 control (U+0080..U+009F)
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Printable(const std::string& utf8) { return zent6::PrintableText(utf8); }
 
 // The run's questions and messages on standard error; the append question
 // is answered by --yes.

@@ -92,6 +92,9 @@ std::vector<std::string> EarlierStyles(ShapeKind kind)
     return {QgisStyle(g, "COLORREF", "Text"), QgisStyle(g, "COLORREF", "")};
 }
 
+// The most of a file's text a message quotes.
+constexpr std::size_t kQuotedChars = 200;
+
 std::string MetadataKeptText(const std::string& path, const std::string& why)
 {
     return "Файл метаданных " + path + " оставлен как есть, запись о конвертации в него не добавлена: " + why + ".";
@@ -271,8 +274,10 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
             return EndEarly(RunSummary::End::Failed);
         }
         if (!in.prjWkt.empty() && !SameSystem(existing, in.prjWkt)) {
+            // The file's text may be anything: quoted on one line, cut.
             ReportError("Shape файл " + p->summary->shpPath + " нельзя дополнить: его система координат — " +
-                        SystemName(existing) + " (файл " + prj + "), а выбрана " + SystemName(in.prjWkt) +
+                        PrintableText(SystemName(existing), kQuotedChars) + " (файл " + prj + "), а выбрана " +
+                        PrintableText(SystemName(in.prjWkt), kQuotedChars) +
                         ". В одном файле не может быть двух систем координат: выберите систему файла или "
                         "перезапишите его.\nНичего не изменено.");
             return EndEarly(RunSummary::End::Failed);

@@ -168,6 +168,11 @@ std::string RunWarningsText(const RunSummary& summary);
 // "1 234 567": a number grouped in threes with no-break spaces (four digits
 // stay together, "1234").
 std::string GroupDigits(std::int64_t n);
+// A text from a file (a ".prj", a name from the database) as one line of a
+// message: control characters (which could move a terminal's cursor or
+// start an escape sequence) and bytes that are not UTF-8 become "?"; with
+// maxChars, a longer text is cut to that many characters and ends in "…".
+std::string PrintableText(const std::string& text, std::size_t maxChars = 0);
 // "1 линия", "3 линии", "214 линий": the number and the word in its form.
 std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many);
 // The warning for numbers a numeric column could not hold (left blank).

@@ -29,6 +29,32 @@ std::string GroupDigits(std::int64_t n)
     return out;
 }
 
+std::string PrintableText(const std::string& text, std::size_t maxChars)
+{
+    std::string out;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (maxChars > 0 && chars == maxChars) {
+            out += "…";
+            break;
+        }
+        ++chars;
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) n = 0;
+        if (n == 0 || c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {  // C0, DEL, C1 controls
+            out += '?';
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
 std::string RussianCount(std::int64_t n, const char* one, const char* few, const char* many)
 {
     const std::int64_t tens = n % 100, ones = n % 10;

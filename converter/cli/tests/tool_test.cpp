@@ -633,6 +633,28 @@ TEST(Zent6Convert, AddingInAnotherCoordinateSystemIsRefused)
     }
 }
 
+// A refusal that quotes a ".prj" shows what the file holds on one line, with
+// its control characters as "?" (nothing reaches the terminal as an escape
+// sequence) and a long text (here half a megabyte) cut.
+TEST(Zent6Convert, AQuotedPrjIsPrintableAndShort)
+{
+    Db d;
+    const std::string base = d.out + "/l";
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--sheet", "0", "--lines", base + ".shp", "--palette", d.palette,
+                    "--srs", "EPSG:28407", "--quiet"})
+                  .code,
+              0);
+    WriteFile(base + ".prj", "\x1b]0;owned\x07\x1b[31mPROJCS[\"\x9b" + std::string(500000, 'A') + "\xff\"]");
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--lines", base + ".shp", "--palette", d.palette,
+                     "--srs", "EPSG:4326", "--quiet"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("его система координат — ?]0;owned??[31mPROJCS[\"?AAAA"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("A… (файл " + base + ".prj)"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos);
+    EXPECT_LT(r.err.size(), 2000u);
+}
+
 // Adding the same sheets of the same database and КВС entry again would
 // repeat every object: refused (the tool says how to go on) unless --yes.
 TEST(Zent6Convert, RepeatedAppendsAreCaught)
