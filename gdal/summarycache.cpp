@@ -1,11 +1,10 @@
 #include "gdal/summarycache.h"
 
-#include "platform/safereplace.h"
-
 #include <cpl_conv.h>
 #include <cpl_string.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -39,13 +39,84 @@ std::uint64_t Fnv1a(const std::string& s)
     return h;
 }
 
-std::string CacheFolder()
+// The folder the cache lives in: $XDG_CACHE_HOME, else ~/.cache (the
+// user's own setting, which may be a link); the cache itself is the
+// folders zent6/gdal inside it.
+std::string CacheBase()
 {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/zent6/gdal";
+    if (xdg && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.cache/zent6/gdal";
+    if (home && home[0] == '/') return std::string(home) + "/.cache";
     return {};
+}
+
+// Whether an open folder or file is this user's own and nobody else may
+// write it: the only kind the cache trusts (in a shared folder another user
+// could plant false counts, or a link into the user's files).
+bool OwnAndPrivate(int fd, bool folder)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) &&
+           st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The cache folder zent6/gdal, opened without following a link at either
+// step and only when both are this user's own and writable by the user
+// alone; with `create`, what is missing is made (mode 0700). -1 when there
+// is no such folder. Nothing found there is ever changed (no chmod).
+int OpenCacheFolder(bool create)
+{
+    const std::string base = CacheBase();
+    if (base.empty()) return -1;
+    if (create) {
+        std::error_code ec;
+        std::filesystem::create_directories(base, ec);
+    }
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const char* name : {"zent6", "gdal"}) {
+        if (fd < 0) return -1;
+        int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0 && errno == ENOENT && create && (::mkdirat(fd, name, 0700) == 0 || errno == EEXIST))
+            sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = sub;
+        if (fd >= 0 && !OwnAndPrivate(fd, true)) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+// The file's name within the cache folder.
+std::string LeafOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads a cache file of this user's own that nobody else may write.
+bool ReadOwnFile(int folder, const std::string& name, std::string& bytes)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = OwnAndPrivate(fd, false) && ::fstat(fd, &st) == 0 &&
+              static_cast<std::uint64_t>(st.st_size) <= kMaxCacheBytes;
+    if (ok) {
+        bytes.assign(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string RealFolder(const std::string& folder)
@@ -132,11 +203,11 @@ ContentStamp ContentStampOf(const struct stat& st)
 std::string SummaryCache::CacheFileFor(const std::string& realFolder, const std::string& kvsNumber)
 {
     if (!CPLTestBool(CPLGetConfigOption("ZENT6_SUMMARY_CACHE", "YES"))) return {};
-    const std::string cache = CacheFolder();
+    const std::string cache = CacheBase();
     if (cache.empty() || realFolder.empty()) return {};
     char name[40];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(Fnv1a(realFolder)));
-    return cache + "/" + name + "-" + kvsNumber + ".tsv";
+    return cache + "/zent6/gdal/" + name + "-" + kvsNumber + ".tsv";
 }
 
 SummaryCache::SummaryCache(const std::string& databaseFolder, const std::string& kvsNumber)
@@ -144,8 +215,12 @@ SummaryCache::SummaryCache(const std::string& databaseFolder, const std::string&
 {
     file_ = CacheFileFor(folder_, kvs_);
     if (file_.empty()) return;
-    std::string bytes, error;
-    if (!platform::ReadRegularFile(file_, bytes, error, nullptr, kMaxCacheBytes)) return;
+    std::string bytes;
+    const int folder = OpenCacheFolder(false);
+    if (folder < 0) return;
+    const bool read = ReadOwnFile(folder, LeafOf(file_), bytes);
+    ::close(folder);
+    if (!read) return;
     std::istringstream in(bytes);
     std::string line;
     // The first line names the folder and entry: two folders whose names
@@ -210,16 +285,18 @@ bool SummaryCache::Save()
         out << '\n';
     }
     const std::string text = out.str();
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(file_).parent_path();
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return false;
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    const int folder = OpenCacheFolder(true);
+    if (folder < 0) return false;
     // Written whole under a temporary name, then renamed over the old file:
     // a reader sees the old cache or the new one.
-    std::string temp = file_ + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    std::random_device random;
+    const std::string name = LeafOf(file_);
+    const std::string temp = "." + name + "." + std::to_string(random()) + std::to_string(random());
+    const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::close(folder);
+        return false;
+    }
     bool ok = true;
     std::size_t done = 0;
     while (ok && done < text.size()) {
@@ -229,10 +306,12 @@ bool SummaryCache::Save()
         if (ok) done += static_cast<std::size_t>(n);
     }
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), file_.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!ok || ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        ::close(folder);
         return false;
     }
+    ::close(folder);
     changed_ = false;
     return true;
 }

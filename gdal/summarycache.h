@@ -12,6 +12,12 @@
 // remembered, since a second change within the same clock tick could keep
 // its times. The GDAL configuration option ZENT6_SUMMARY_CACHE=NO turns the
 // cache off; a cache that cannot be read or written is simply not used.
+//
+// The cache is trusted only as the user's own: the folders zent6 and gdal
+// and each cache file must belong to the user and be writable by nobody
+// else, and neither folder may be a link; otherwise (a cache home in a
+// shared folder where another user planted files or links) the cache is
+// not used, and nothing found there is changed.
 #pragma once
 
 #include <sys/stat.h>
