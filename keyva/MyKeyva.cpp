@@ -442,28 +442,78 @@ void CMyKeyva::DeleteIndexArray(const char* S, const char* K)
     });
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The line end of the first line of `chunk` that has one: "\r\n", "\n", or
+// "" when it holds no line end.
+std::string_view LineEndIn(const std::string& chunk)
+{
+    const std::size_t lf = chunk.find('\n');
+    if (lf == std::string::npos) return {};
+    return lf > 0 && chunk[lf - 1] == '\r' ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+}  // namespace
+
+// The file's own line end (that of its first line), so that the lines the
+// program adds match the others; CR LF for a new file.
+static std::string_view FileLineEnd(const std::string& preamble, const std::vector<CMyKeyvaSect>& sections)
+{
+    std::string_view end = LineEndIn(preamble);
+    for (const CMyKeyvaSect& s : sections) {
+        if (!end.empty() || !s.read) break;
+        for (const std::string* chunk : {&s.before, &s.line}) {
+            if (end.empty()) end = LineEndIn(*chunk);
+        }
+        if (s.keys) {
+            for (const CMyKeyvaKey& k : *s.keys) {
+                if (!end.empty()) break;
+                for (const std::string* chunk : {&k.before, &k.line}) {
+                    if (end.empty()) end = LineEndIn(*chunk);
+                }
+            }
+        }
+        if (end.empty()) end = LineEndIn(s.after);
+    }
+    return end.empty() ? std::string_view("\r\n") : end;
+}
+
 std::string CMyKeyva::Text() const
 {
+    const std::string eol(FileLineEnd(preamble, *sections));
     std::string out;
     bool needEnd = false;  // the last line put has no line end (the file's last line)
     auto put = [&](const std::string& chunk) {
         if (chunk.empty()) return;
-        if (needEnd) out.append("\r\n");
+        if (needEnd) out.append(eol);
         out.append(chunk);
         needEnd = chunk.back() != '\n';
     };
-    put(preamble);
+    // A byte order mark is no line: what follows it stays on its line.
+    std::string rest = preamble;
+    if (std::string_view(rest).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        out.append(kByteOrderMark);
+        rest.erase(0, kByteOrderMark.size());
+    }
+    put(rest);
     for (const CMyKeyvaSect& s : *sections) {
         put(s.before);
-        put(s.read && s.name == s.readName ? s.line : "[" + s.name + "]\r\n");
+        // A changed line keeps its own line end; a new one takes the file's.
+        auto endOf = [&](const std::string& line) {
+            const std::string_view own = LineEndIn(line);
+            return std::string(own.empty() ? std::string_view(eol) : own);
+        };
+        put(s.read && s.name == s.readName ? s.line : "[" + s.name + "]" + endOf(s.line));
         if (s.keys) {
             for (const CMyKeyvaKey& k : *s.keys) {
                 put(k.before);
                 const bool asRead = !k.line.empty() && k.name == k.readName && k.value == k.readValue;
-                put(asRead ? k.line : k.name + "=" + k.value + "\r\n");
+                put(asRead ? k.line : k.name + "=" + k.value + endOf(k.line));
             }
         }
-        put(s.read ? s.after : std::string("\r\n"));
+        put(s.read ? s.after : eol);
     }
     return out;
 }

@@ -123,9 +123,11 @@ public:
     void DeleteIndexArray(const char* S, const char* K);
 
     // Writes every section with its keys to path, or to the stored path when
-    // path is null: what was read as it was read, what the program added or
-    // changed as "name=value" lines with CR LF ends (an empty line after each
-    // added section). Nothing is written when the file already holds that
+    // path is null: what was read as it was read, what the program changed
+    // as "name=value" lines with the line end they had, what it added ending
+    // as the file's lines end (its first line's end; CR LF for a new file),
+    // an empty line after each added section. A byte order mark at the start
+    // stays, on the first line. Nothing is written when the file already holds that
     // text. Otherwise the file is replaced as a whole (a temporary file
     // renamed over it): only a regular file, through a link only to a regular
     // file, never a read-only one. 0 when the target is empty or cannot be

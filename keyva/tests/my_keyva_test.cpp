@@ -364,7 +364,7 @@ TEST(MyKeyvaSave, ReplacesTheFileBehindALinkAndKeepsItsPermissions)
     m.SetValue("S", "k", "w"s);
     ASSERT_EQ(m.Save(), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
-    EXPECT_EQ(dir.read("real.ini"), "[S]\nk=w\r\n");
+    EXPECT_EQ(dir.read("real.ini"), "[S]\nk=w\n");
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("real.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -421,17 +421,17 @@ TEST(MyKeyvaSave, KeepsWhatAPersonWroteAndRewritesOnlyWhatChanged)
         {"a key added after the section's last key, before its trailing lines",
          text, [](CMyKeyva& m) { m.SetValue("Directories", "Temp", "/tmp/"s); },
          "\xef\xbb\xbf; Настройки комплекса\nзаметка без знака равенства\n\n[Directories]\n; где лежит программа\n"
-         "Zent=/opt/zent/\r\n  Help = /opt/zent/HELP  \nTemp=/tmp/\r\nстрока без равенства\n\n[Draw]\n"
+         "Zent=/opt/zent/\r\n  Help = /opt/zent/HELP  \nTemp=/tmp/\nстрока без равенства\n\n[Draw]\n"
          "FontName=PT Sans\n; конец"},
         {"a section added at the end, after a last line without a line end",
          text, [](CMyKeyva& m) { m.SetValue("Новый", "k", "v"s); },
-         text + "\r\n[Новый]\r\nk=v\r\n\r\n"},
+         text + "\n[Новый]\nk=v\n\n"},
         {"a key deleted with its comment",
          text, [](CMyKeyva& m) { m.DeleteKey("Directories", "Zent"); },
          "\xef\xbb\xbf; Настройки комплекса\nзаметка без знака равенства\n\n[Directories]\n"
          "  Help = /opt/zent/HELP  \nстрока без равенства\n\n[Draw]\nFontName=PT Sans\n; конец"},
         {"keys before the first section stay where they are",
-         "orphan=1\n[S]\nk=v\n", [](CMyKeyva& m) { m.SetValue("S", "k", "w"s); }, "orphan=1\n[S]\nk=w\r\n"},
+         "orphan=1\n[S]\nk=v\n", [](CMyKeyva& m) { m.SetValue("S", "k", "w"s); }, "orphan=1\n[S]\nk=w\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,6 +441,54 @@ TEST(MyKeyvaSave, KeepsWhatAPersonWroteAndRewritesOnlyWhatChanged)
         c.change(m);
         ASSERT_EQ(m.Save(), 1) << m.LastError();
         EXPECT_EQ(dir.read("t.ini"), c.after);
+    }
+}
+
+// A file saved by Notepad begins with a byte order mark: it stays the file's
+// first bytes, and a program that changed nothing leaves the file as it is.
+// New and changed lines end as the file's lines do: a file with LF ends
+// stays one (a tool reading "k=2" must not get "2\r").
+TEST(MyKeyvaSave, KeepsTheByteOrderMarkAndTheFilesOwnLineEnds)
+{
+    struct Case {
+        const char* what;
+        std::string before;
+        std::function<void(CMyKeyva&)> change;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"a mark, nothing changed", "\xef\xbb\xbf[Directories]\r\nZent=C:\\ZENT\\\r\n", [](CMyKeyva&) {},
+         "\xef\xbb\xbf[Directories]\r\nZent=C:\\ZENT\\\r\n"},
+        {"a mark, a key added", "\xef\xbb\xbf[S]\nk=1\n", [](CMyKeyva& m) { m.SetValue("S", "j", "2"s); },
+         "\xef\xbb\xbf[S]\nk=1\nj=2\n"},
+        {"LF ends, a value changed and a section added", "[S]\nk=1\n",
+         [](CMyKeyva& m) {
+             m.SetValue("S", "k", "2"s);
+             m.SetValue("T", "x", "y"s);
+         },
+         "[S]\nk=2\n[T]\nx=y\n\n"},
+        {"CR LF ends, a value changed and a key added", "[S]\r\nk=1\r\n",
+         [](CMyKeyva& m) {
+             m.SetValue("S", "k", "2"s);
+             m.SetValue("S", "j", "3"s);
+         },
+         "[S]\r\nk=2\r\nj=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir dir;
+        dir.write("Zent10.ini", c.before);
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.file("Zent10.ini").c_str(), &before), 0);
+        CMyKeyva m(dir.file("Zent10.ini").c_str());
+        c.change(m);
+        ASSERT_EQ(m.Save(), 1) << m.LastError();
+        EXPECT_EQ(dir.read("Zent10.ini"), c.after);
+        struct stat after {};
+        ASSERT_EQ(::stat(dir.file("Zent10.ini").c_str(), &after), 0);
+        if (c.before == c.after) {
+            EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten although nothing changed";
+        }
     }
 }
 

@@ -60,12 +60,14 @@ TEST_F(ZentKeyvaTest, FirstUseRecordsTheProgramFolderAndLeavesTheCurrentFolderAl
     EXPECT_EQ(keyva(), __GetKeyvaObj());
 }
 
+// The changed line keeps the file's LF end (a tool reading the file line by
+// line must not get a value ending in CR).
 TEST_F(ZentKeyvaTest, AHandEditedFolderIsOverwrittenAndTheRestKeptAsWritten)
 {
     dir_.write("Zent10.ini", "; my settings\n[Draw]\nFontName=Arial\n[Directories]\nZent=C:\\old\\\nHelp=/h/\n");
     EXPECT_EQ(keyva()->GetValue("Directories", "Zent"), dir_.folder());
     EXPECT_EQ(dir_.read("Zent10.ini"),
-              "; my settings\n[Draw]\nFontName=Arial\n[Directories]\nZent=" + dir_.folder() + "\r\nHelp=/h/\n");
+              "; my settings\n[Draw]\nFontName=Arial\n[Directories]\nZent=" + dir_.folder() + "\nHelp=/h/\n");
 }
 
 TEST_F(ZentKeyvaTest, GetValueAnswersInOneSharedText)
