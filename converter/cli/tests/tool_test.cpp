@@ -762,6 +762,44 @@ TEST(Zent6Convert, RepeatedAppendsAreCaughtWhateverTheNames)
     }
 }
 
+// A metadata file is extended as XML whatever its spelling; one that is not
+// QGIS metadata in UTF-8 is left as it is with a warning given before any
+// file is written, and the shapes are added all the same.
+TEST(Zent6Convert, AMetadataFileIsExtendedOrLeftAloneBeforeAnythingIsWritten)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<qgis/>\n")) utf16 += std::string(1, c) + '\0';
+    const std::vector<std::pair<std::string, bool>> documents{
+        {"<qgis/>", true},
+        {"<qgis><title>Дороги</title></qgis >\n", true},
+        {"<m:qgis xmlns:m=\"urn:x\"/>\n", false},
+        {utf16, false},
+    };
+    for (const auto& [document, extended] : documents) {
+        SCOPED_TRACE(document);
+        Db d;
+        const std::vector<std::string> add{"--db", d.db, "--kvs", "12", "--sheet", "0", "--points", d.out + "/p.shp",
+                                           "--palette", d.palette, "--quiet"};
+        ASSERT_EQ(Tool(add).code, 0);
+        WriteFile(d.out + "/p.qmd", document);
+        std::vector<std::string> next = add;
+        next[5] = "2";
+        const Result r = Tool(next);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(run_fixture::ReadShapes(d.out + "/p").size(), 3u);
+        EXPECT_EQ(r.err.find("внутренняя ошибка"), std::string::npos) << r.err;
+        const std::string after = ReadFile(d.out + "/p.qmd");
+        if (extended) {
+            EXPECT_NE(after.find("листы: N-37-3 [2]"), std::string::npos) << after;
+            EXPECT_EQ(r.err.find("оставлен как есть"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(after, document);
+            EXPECT_NE(r.err.find("warning: Файл метаданных " + d.out + "/p.qmd оставлен как есть"), std::string::npos)
+                << r.err;
+        }
+    }
+}
+
 // Each run adds its entry to the layer's metadata; what a person wrote in
 // the file stays.
 TEST(Zent6Convert, TheMetadataRecordsEachRunAndKeepsWhatAPersonWrote)
