@@ -29,7 +29,7 @@ public:
         name_ = "zt" + tag + std::to_string(::getpid()) + "x" + std::to_string(serial++);
         const std::string command = "useradd --system --no-create-home --user-group --shell /usr/sbin/nologin " +
                                     name_ + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
+        if (!Retried(command)) {
             name_.clear();
             return;
         }
@@ -95,8 +95,19 @@ private:
     {
         if (name_.empty()) return;
         const std::string command = "userdel " + name_ + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) { /* left for the machine's owner; nothing of the test depends on it */ }
+        if (!Retried(command)) { /* left for the machine's owner; nothing of the test depends on it */ }
         name_.clear();
+    }
+
+    // useradd and userdel give up when another test holds the password
+    // files' lock at that moment (tests run in parallel): tried again.
+    static bool Retried(const std::string& command)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (std::system(command.c_str()) == 0) return true;
+            ::usleep(200000);
+        }
+        return false;
     }
 
     std::string name_;
