@@ -88,6 +88,9 @@ public:
     std::vector<int> shapesOnDiskAfterWrite;
     std::string watchTarget;               // a file whose presence is noted at every write
     std::vector<bool> targetOnDiskAtWrite;
+    // Called at every write with the folder and the hidden name the pass
+    // writes under.
+    std::function<void(const std::string& folder, const std::string& name)> onWrite;
 
 protected:
     void OnWriteShape(KVStoSHP& shapes) override
@@ -107,6 +110,7 @@ protected:
         // of its own, so the extension is given).
         shapesOnDiskAfterWrite.push_back(static_cast<int>(run_fixture::ReadShapes(folder + name + ".shp").size()));
         if (!watchTarget.empty()) targetOnDiskAtWrite.push_back(std::filesystem::exists(watchTarget));
+        if (onWrite) onWrite(folder, name);
         return ok;
     }
 };
@@ -1123,5 +1127,38 @@ TEST(ConversionRun, DroppingColumnsInAddModeAsksFirst)
             EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866, &names).size(), 6u);
             EXPECT_EQ(names, (std::vector<std::string>{"ID", "name", "NAME"}));
         }
+    }
+}
+
+// The hidden files of a run stand in the target's folder, which others may
+// write: a link someone puts under one of their names the moment the run's
+// first file appears is never written through — the run fails, and the
+// file the link leads to stays as it was.
+TEST(ConversionRun, ALinkPutUnderAHiddenNameIsNotWrittenThrough)
+{
+    for (const std::string ext : {".cpg.tmp", ".prj", ".qml", ".qmd"}) {
+        SCOPED_TRACE(ext);
+        Fixture f;
+        zent_test::TempDir victim;
+        victim.write("notes.txt", "NOTES");
+        f.Database({{0, {MakePoint(1, 1)}}});
+        f.in.pointPath = f.out + "p.shp";
+        f.in.prjWkt = "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+                      "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+        f.in.writeStyle = true;
+        f.ChooseFields();
+        TestUi ui;
+        WatchedRun run;
+        run.onWrite = [&](const std::string& folder, const std::string& name) {
+            std::error_code ec;
+            std::filesystem::create_symlink(victim.file(ext == ".qml" ? "new.txt" : "notes.txt"), folder + name + ext, ec);
+        };
+        const RunSummary s = f.Run(run, ui);
+        EXPECT_EQ(s.end, RunSummary::End::Failed);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_NE(ui.boxes[0].text.find("остались прежними"), std::string::npos) << ui.boxes[0].text;
+        EXPECT_EQ(victim.read("notes.txt"), "NOTES");
+        EXPECT_FALSE(std::filesystem::exists(victim.file("new.txt")));
+        EXPECT_FALSE(std::filesystem::exists(f.out + "p.shp"));
     }
 }
