@@ -61,10 +61,21 @@ bool OwnAndPrivate(int fd, bool folder)
            st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Makes a folder of this user's own writable by the user alone (an older
+// version made zent6 with the umask's bits, which may let the group
+// write). A folder of anyone else's is never changed.
+bool MakePrivate(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ::fchmod(fd, st.st_mode & 07755) == 0;
+}
+
 // The cache folder zent6/gdal, opened without following a link at either
-// step and only when both are this user's own and writable by the user
-// alone; with `create`, what is missing is made (mode 0700). -1 when there
-// is no such folder. Nothing found there is ever changed (no chmod).
+// step and only when both are this user's own (made writable by the user
+// alone if they were not); with `create`, what is missing is made (mode
+// 0700). -1 when there is no such folder. A folder of another user's, or a
+// link, is never used or changed.
 int OpenCacheFolder(bool create)
 {
     const std::string base = CacheBase();
@@ -81,7 +92,7 @@ int OpenCacheFolder(bool create)
             sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(fd);
         fd = sub;
-        if (fd >= 0 && !OwnAndPrivate(fd, true)) {
+        if (fd >= 0 && (!MakePrivate(fd) || !OwnAndPrivate(fd, true))) {
             ::close(fd);
             return -1;
         }

@@ -14,10 +14,11 @@
 // cache off; a cache that cannot be read or written is simply not used.
 //
 // The cache is trusted only as the user's own: the folders zent6 and gdal
-// and each cache file must belong to the user and be writable by nobody
-// else, and neither folder may be a link; otherwise (a cache home in a
-// shared folder where another user planted files or links) the cache is
-// not used, and nothing found there is changed.
+// must belong to the user (a group's write bit on them is taken away) and
+// neither may be a link, and each cache file must belong to the user and be
+// writable by nobody else; otherwise (a cache home in a shared folder where
+// another user planted files or links) the cache is not used, and nothing
+// of another user's found there is changed.
 #pragma once
 
 #include <sys/stat.h>

@@ -107,11 +107,6 @@ TEST(SummaryCache, OnlyTheUsersOwnCacheIsBelievedOrWritten)
              fs::create_symlink(mine, home + "/zent6/gdal");
              b.Own(home + "/zent6/gdal");
          }},
-        {"the user's own cache folders made writable for all, B's file in them",
-         [&](const std::string& home, const std::string&) {
-             fs::permissions(home + "/zent6/gdal", fs::perms(0777));
-             for (const auto& e : fs::directory_iterator(home + "/zent6/gdal")) b.Own(e.path().string());
-         }},
         {"zent6 a link to a cache folder of the user's own",
          [&](const std::string& home, const std::string& mine) {
              fs::rename(home + "/zent6", mine + "/zent6");
@@ -140,19 +135,41 @@ TEST(SummaryCache, OnlyTheUsersOwnCacheIsBelievedOrWritten)
     }
 }
 
-// In the user's own private cache folder, a cache file others may write is
-// not believed; the next save replaces it with one of the user's alone.
+// In the user's own cache folders, a cache file others may write, or one
+// of another user's, is not believed; the user's folders are made writable
+// by the user alone (an older version made zent6 with the umask's group
+// bit) and the next save replaces the file with one of the user's alone.
 TEST(SummaryCache, ACacheFileOthersMayWriteIsNotBelieved)
 {
-    zent_test::TempDir home, data;
-    CacheHome cacheHome(home.path().string());
-    ASSERT_TRUE(Remember(data.folder(), 999999));
-    ASSERT_EQ(Believed(data.folder()), 999999);
-    fs::path file;
-    for (const auto& e : fs::directory_iterator(home.path() / "zent6" / "gdal")) file = e.path();
-    fs::permissions(file, fs::perms(0666));
-    EXPECT_EQ(Believed(data.folder()), -1);
-    ASSERT_TRUE(Remember(data.folder(), 5));
-    EXPECT_EQ(Believed(data.folder()), 5);
-    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+    zent_test::TestUser b("b");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file)> spoil;
+    };
+    const std::vector<Case> cases{
+        {"the user's own file made writable for all", [](const fs::path& file) { fs::permissions(file, fs::perms(0666)); }},
+        {"the user's folders writable by the group or all, B's file in them",
+         [&](const fs::path& file) {
+             fs::permissions(file.parent_path().parent_path(), fs::perms(0775));
+             fs::permissions(file.parent_path(), fs::perms(0777));
+             if (b.ok()) b.Own(file.string());
+             else fs::permissions(file, fs::perms(0666));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zent_test::TempDir home, data;
+        CacheHome cacheHome(home.path().string());
+        ASSERT_TRUE(Remember(data.folder(), 999999));
+        ASSERT_EQ(Believed(data.folder()), 999999);
+        fs::path file;
+        for (const auto& e : fs::directory_iterator(home.path() / "zent6" / "gdal")) file = e.path();
+        c.spoil(file);
+        EXPECT_EQ(Believed(data.folder()), -1);
+        ASSERT_TRUE(Remember(data.folder(), 5));
+        EXPECT_EQ(Believed(data.folder()), 5);
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
+        for (const fs::path& folder : {file.parent_path(), file.parent_path().parent_path()})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms(022), fs::perms::none) << folder;
+    }
 }
