@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -36,7 +37,8 @@ public:
             return bar;
         });
         auto* layout = new QVBoxLayout(this);
-        status_ = new QLabel(QString::fromUtf8("Двойной щелчок или Enter меняет отметку."), this);
+        status_ = new QLabel(QString::fromUtf8("Щелчок по флажку, двойной щелчок или Enter меняет отметку."), this);
+        status_->setObjectName(QStringLiteral("status"));
         layout->addWidget(status_);
 
         grid_ = new CBoolUGCtrl(this);  // the page is the grid's parent window
@@ -47,7 +49,11 @@ public:
         for (int c = 0; c < 3; ++c) grid_->SetColHeading(c, QString::fromUtf8(kColumns[c]));
         for (long r = 0; r < static_cast<long>(std::size(kLayers)); ++r) {
             grid_->SetRowHeading(r, QString::fromUtf8(kLayers[r]));
-            for (int c = 0; c < 3; ++c) grid_->QuickSetBool(c, r, c == 0 || (c == 2 && r != 4));
+            for (int c = 0; c < 3; ++c) {
+                const bool on = c == 0 || (c == 2 && r != 4);
+                grid_->QuickSetBool(c, r, on);
+                initial_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = on;
+            }
         }
         grid_->ChangeColorOnSet(&pen_);
         grid_->SetMessageForSetCell(kSetCellMsg);
@@ -58,6 +64,9 @@ public:
             const bool on = a->text().startsWith(QString::fromUtf8("Отметить"));
             for (long r = 0; r < grid_->GetNumberRows(); ++r)
                 if (r != kLockedRow) grid_->QuickSetBool(col, r, on);
+            status_->setText(QString::fromUtf8("«%1»: %2, кроме защищённого слоя «Границы».")
+                                 .arg(QString::fromUtf8(kColumns[col]),
+                                      on ? QString::fromUtf8("отмечены все слои") : QString::fromUtf8("сняты все отметки")));
         });
     }
 
@@ -81,11 +90,16 @@ protected:
             return true;
         }
         if (auto* m = platform::MessageEvent::From(e, kSetCellMsg)) {
-            // Cells changed while the page runs get the green border.
-            m->setResult(ready_ ? 1 : 0);
+            // A cell that differs from what the page started with gets the
+            // green border; one set back to it loses the border.
+            CUGCell* cell = CBoolUGCtrl::CellOf(*m);
+            const bool changed =
+                cell->GetBool() != initial_[static_cast<std::size_t>(CBoolUGCtrl::RowOf(*m))]
+                                           [static_cast<std::size_t>(CBoolUGCtrl::ColOf(*m))];
+            if (!changed) cell->SetBorderColor(nullptr);
+            m->setResult(changed ? 1 : 0);
             return true;
         }
-        if (e->type() == QEvent::Show) ready_ = true;
         return QWidget::event(e);
     }
 
@@ -93,13 +107,13 @@ private:
     CBoolUGCtrl* grid_;
     QLabel* status_;
     QPen pen_;
-    bool ready_ = false;
+    std::array<std::array<bool, 3>, std::size(kLayers)> initial_{};
 };
 
 GalleryPageRegistration s_page({
     QStringLiteral("CBoolUGCtrl"), QString::fromUtf8("Сетка отметок"),
-    QString::fromUtf8("Слои карты и что из них показывать. Двойной щелчок или Enter меняет отметку с согласия "
-                      "окна-владельца (слой «Границы» оно не даёт менять); изменённые ячейки обводятся зелёным. "
+    QString::fromUtf8("Слои карты и что из них показывать. Щелчок по флажку, двойной щелчок или Enter меняют отметку только с "
+                      "согласия окна-владельца (слой «Границы» оно не даёт менять); ячейки, отличные от начальных, обводятся зелёным. "
                       "Правая кнопка — меню сетки."),
     [](QWidget* parent) { return new BoolUGCtrlPage(parent); }});
 

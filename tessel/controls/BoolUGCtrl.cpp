@@ -74,6 +74,15 @@ void CBoolUGCtrl::OnKeyDown(unsigned* key, bool processed)
         OnDClicked(GetCurrentCol(), GetCurrentRow(), nullptr, nullptr, false);
 }
 
+void CBoolUGCtrl::OnCheckClicked(int col, long row)
+{
+    if (!actCellMessage_) {
+        CUGCtrl::OnCheckClicked(col, row);
+        return;
+    }
+    OnDClicked(col, row, nullptr, nullptr, false);
+}
+
 int CBoolUGCtrl::OnMenuStart(int col, long row, int section)
 {
     return CUGCtrl::OnMenuStart(col, row, section);

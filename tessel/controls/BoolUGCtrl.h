@@ -2,9 +2,9 @@
 // CBoolUGCtrl: a grid of cells read and written as booleans in one call,
 // with a context menu from the host's resources and a small protocol with
 // the parent window. When a cell is set, and when the user activates one
-// (double click or Enter), the parent receives a message (a
-// platform::MessageEvent: wParam the address of a CUGCell, lParam the
-// column in the low and the row in the high 16 bits) and decides by its
+// (double click, Enter, or a click on its check box), the parent receives
+// a message (a platform::MessageEvent: wParam the address of a CUGCell,
+// lParam the column in the low and the row in the high 16 bits) and decides by its
 // answer (setResult, nonzero confirms) whether the cell is marked with the
 // set pen or takes the changed copy.
 //
@@ -51,6 +51,9 @@ public:
     void OnSetCell(int col, long row, CUGCell* cell) override;
     void OnDClicked(int col, long row, const QRect* rect, const QPoint* point, bool processed) override;
     void OnKeyDown(unsigned* vcKey, bool processed) override;
+    // With an activate-cell message, a click on a check box is an
+    // activation: the parent decides, as for a double click or Enter.
+    void OnCheckClicked(int col, long row) override;
     int OnMenuStart(int col, long row, int section) override;
 
 private:

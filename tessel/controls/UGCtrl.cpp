@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 constexpr int kBorderRole = Qt::UserRole + 0x55;
@@ -17,6 +19,14 @@ constexpr int kBorderRole = Qt::UserRole + 0x55;
 class BorderDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Where the style puts the check box of the cell drawn with `option`.
+    QRect CheckRect(const QStyleOptionViewItem& option, const QModelIndex& index, const QWidget* view) const
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        if (!(o.features & QStyleOptionViewItem::HasCheckIndicator)) return {};
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, view);
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(p, option, index);
@@ -134,11 +144,10 @@ bool CUGModel::setData(const QModelIndex& index, const QVariant& value, int role
 
 Qt::ItemFlags CUGModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!index.isValid()) return f;
-    const CUGCell& c = rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
-    if (c.IsBool() && !c.GetReadOnly()) f |= Qt::ItemIsUserCheckable;
-    return f;
+    // The check boxes are not the view's to turn over: a click on one goes
+    // through the grid (OnCheckClicked), where a derived grid may ask
+    // before anything changes.
+    return QAbstractTableModel::flags(index);
 }
 
 QVariant CUGModel::headerData(int section, Qt::Orientation o, int role) const
@@ -275,6 +284,26 @@ int CUGCtrl::RedrawRange(int startCol, long startRow, int endCol, long endRow)
     return UG_SUCCESS;
 }
 
+QRect CUGCtrl::CheckRect(int col, long row) const
+{
+    const QModelIndex i = model_->index(static_cast<int>(row), col);
+    if (!i.isValid()) return {};
+    auto* delegate = static_cast<const BorderDelegate*>(itemDelegate());
+    QStyleOptionViewItem option;
+    const_cast<CUGCtrl*>(this)->initViewItemOption(&option);
+    option.rect = visualRect(i);
+    return delegate->CheckRect(option, i, this);
+}
+
+QModelIndex CUGCtrl::CheckAt(const QPoint& viewportPos) const
+{
+    const QModelIndex i = indexAt(viewportPos);
+    if (!i.isValid()) return {};
+    CUGCell cell;
+    if (GetCell(i.column(), i.row(), &cell) != UG_SUCCESS || !cell.IsBool() || cell.GetReadOnly()) return {};
+    return CheckRect(i.column(), i.row()).contains(viewportPos) ? i : QModelIndex();
+}
+
 int CUGCtrl::GetCurrentCol() const
 {
     return currentIndex().isValid() ? currentIndex().column() : 0;
@@ -308,11 +337,40 @@ void CUGCtrl::SetRedraw(bool on)
 void CUGCtrl::OnSetCell(int, long, CUGCell*) {}
 void CUGCtrl::OnDClicked(int, long, const QRect*, const QPoint*, bool) {}
 void CUGCtrl::OnKeyDown(unsigned*, bool) {}
+
+void CUGCtrl::OnCheckClicked(int col, long row)
+{
+    CUGCell cell;
+    if (GetCell(col, row, &cell) != UG_SUCCESS || !cell.IsBool() || cell.GetReadOnly()) return;
+    cell.SetBool(!cell.GetBool());
+    SetCell(col, row, &cell);
+}
 int CUGCtrl::OnMenuStart(int, long, int) { return 1; }
 void CUGCtrl::OnMenuCommand(int col, long row, int, QAction* item) { emit menuCommand(col, row, item); }
 
+void CUGCtrl::mousePressEvent(QMouseEvent* e)
+{
+    releaseEndsDoubleClick_ = false;
+    pressedCheck_ = e->button() == Qt::LeftButton ? QPersistentModelIndex(CheckAt(e->position().toPoint()))
+                                                  : QPersistentModelIndex();
+    QTableView::mousePressEvent(e);
+}
+
+void CUGCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPersistentModelIndex pressed = pressedCheck_;
+    pressedCheck_ = QPersistentModelIndex();
+    const bool endsDoubleClick = std::exchange(releaseEndsDoubleClick_, false);
+    QTableView::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || endsDoubleClick || !pressed.isValid()) return;
+    // A click is a press and a release on the same check box.
+    if (CheckAt(e->position().toPoint()) == QModelIndex(pressed)) OnCheckClicked(pressed.column(), pressed.row());
+}
+
 void CUGCtrl::mouseDoubleClickEvent(QMouseEvent* e)
 {
+    releaseEndsDoubleClick_ = true;
+    pressedCheck_ = QPersistentModelIndex();
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid()) {
         QTableView::mouseDoubleClickEvent(e);

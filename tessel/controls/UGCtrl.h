@@ -103,6 +103,10 @@ public:
     QString QuickGetText(int col, long row) const;
     int RedrawRange(int startCol, long startRow, int endCol, long endRow);
 
+    // Where the check box of a boolean cell is drawn, in the viewport's
+    // coordinates; empty for a cell without one or outside the grid.
+    QRect CheckRect(int col, long row) const;
+
     int GetCurrentCol() const;
     long GetCurrentRow() const;
     int GotoCell(int col, long row);
@@ -119,6 +123,9 @@ public:
     // Notifications.
     virtual void OnSetCell(int col, long row, CUGCell* cell);
     virtual void OnDClicked(int col, long row, const QRect* rect, const QPoint* point, bool processed);
+    // A click on the check box of a boolean cell: the grid turns the
+    // value over through SetCell (so OnSetCell sees it).
+    virtual void OnCheckClicked(int col, long row);
     virtual void OnKeyDown(unsigned* vcKey, bool processed);
     virtual int OnMenuStart(int col, long row, int section);
     virtual void OnMenuCommand(int col, long row, int section, QAction* item);
@@ -127,6 +134,8 @@ signals:
     void menuCommand(int col, long row, QAction* item);
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -136,4 +145,9 @@ private:
     CUGModel* model_;
     QPointer<QMenu> popup_;
     bool menuEnabled_ = false;
+    // The check box a button went down on; a release there is a click.
+    QPersistentModelIndex pressedCheck_;
+    // The release that ends a double click is no click of its own.
+    bool releaseEndsDoubleClick_ = false;
+    QModelIndex CheckAt(const QPoint& viewportPos) const;
 };

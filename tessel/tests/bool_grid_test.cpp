@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -151,6 +152,52 @@ TEST_F(BoolGridTest, ActivationIsDecidedByTheParentsAnswer)
     DoubleClick(1, 2);
     ASSERT_EQ(parent.got.size(), 2u);
     EXPECT_TRUE(grid->QuickGetBool(1, 2));
+}
+
+TEST_F(BoolGridTest, AClickOnACheckBoxIsAnActivationTheParentDecides)
+{
+    auto click = [this](int col, long row) {
+        const QRect box = grid->CheckRect(col, row);
+        ASSERT_FALSE(box.isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    // Without an activate message the click turns the value over itself.
+    click(0, 1);
+    EXPECT_TRUE(grid->QuickGetBool(0, 1));
+    EXPECT_TRUE(parent.got.empty());
+
+    grid->SetMessageForActCell(kActMsg);
+    click(2, 3);
+    ASSERT_EQ(parent.got.size(), 1u);
+    EXPECT_EQ(parent.got[0].message, kActMsg);
+    EXPECT_EQ(parent.got[0].col, 2);
+    EXPECT_EQ(parent.got[0].row, 3);
+    EXPECT_TRUE(grid->QuickGetBool(2, 3));
+    // Refused: the click changes nothing.
+    parent.answer = 0;
+    click(2, 3);
+    EXPECT_EQ(parent.got.size(), 2u);
+    EXPECT_TRUE(grid->QuickGetBool(2, 3));
+    // A click beside the box in the cell only makes it current.
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center() + QPoint(cell.width() / 4, 0));
+    EXPECT_EQ(parent.got.size(), 2u);
+    EXPECT_EQ(grid->GetCurrentRow(), 1);
+    // A double click on the box is two clicks on it, each asked for; the
+    // release that ends it is not a third.
+    parent.answer = 1;
+    parent.got.clear();
+    // The window system sends a double click as press, release, press,
+    // double click, release.
+    const QPoint box = grid->CheckRect(0, 2).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, box);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, box, grid->viewport()->mapToGlobal(box), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &twice);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(parent.got.size(), 2u);
+    EXPECT_FALSE(grid->QuickGetBool(0, 2));
 }
 
 TEST_F(BoolGridTest, EnterBehavesExactlyLikeADoubleClick)
