@@ -280,10 +280,14 @@ private:
             return;
         }
         const tessel::Rect r = bar_->WindowRect();
-        QString text = QString::fromUtf8("Панель %1, окно %2,%3 — %4×%5; оболочка «%6».")
+        // The shell as the list above names it, not by its inner name.
+        const QString shell = QLatin1String(platform::CurrentAppBarShell().Name()) == QLatin1String("x11")
+                                  ? QString::fromUtf8("окно-док рабочего стола X11")
+                                  : QString::fromUtf8("модель оболочки в программе");
+        QString text = QString::fromUtf8("Панель %1, окно %2,%3 — %4×%5; оболочка: %6.")
                            .arg(QString::fromUtf8(StateName(bar_->GetState())))
                            .arg(r.left).arg(r.top).arg(r.Width()).arg(r.Height())
-                           .arg(QString::fromLatin1(platform::CurrentAppBarShell().Name()));
+                           .arg(shell);
         if (model) {
             const platform::ScreenRect wa = model_.WorkArea(platform::MonitorFromWindow(bar_.get()));
             text += QString::fromUtf8(" Рабочая область монитора: %1,%2 — %3×%4.")

@@ -14,11 +14,25 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <QLocale>
+#include <QSignalBlocker>
+
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
 namespace {
+
+// Numbers as the converter writes them: a decimal comma, thousands apart.
+QString Ru(double v, int decimals)
+{
+    return QLocale(QLocale::Russian, QLocale::Russia).toString(v, 'f', decimals);
+}
+
+// "1:25 000" for 25 metres in a millimetre of screen.
+QString ScaleRatio(double metresPerMm) { return QStringLiteral("1:") + Ru(std::round(metresPerMm * 1000), 0); }
 
 struct Feature {
     std::vector<XY> points;
@@ -50,8 +64,17 @@ public:
         setMouseTracking(true);
         centre_ = XY(7433000, 5612500);
     }
-    void SetScale(double unitsPerMm) { scale_ = unitsPerMm; update(); }
+    void SetScale(double unitsPerMm)
+    {
+        if (scale_ == unitsPerMm) return;
+        scale_ = unitsPerMm;
+        update();
+        if (onScale) onScale(scale_);
+    }
+    double Scale() const { return scale_; }
     void SetAngle(double degrees) { angle_ = degrees * std::numbers::pi / 180.0; update(); }
+    // Told of every change of the scale (the spin box, the wheel).
+    std::function<void(double)> onScale;
 
 protected:
     void Map(CoorForPaint& c) const
@@ -91,7 +114,7 @@ protected:
         p.setPen(Qt::black);
         p.drawText(rect().adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignBottom,
                    QString::fromUtf8("В окне: X %1 … %2, Y %3 … %4 м")
-                       .arg(b.xmin, 0, 'f', 0).arg(b.xmax, 0, 'f', 0).arg(b.ymin, 0, 'f', 0).arg(b.ymax, 0, 'f', 0));
+                       .arg(Ru(b.xmin, 0), Ru(b.xmax, 0), Ru(b.ymin, 0), Ru(b.ymax, 0)));
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
@@ -106,8 +129,8 @@ protected:
             drag_ = e->position().toPoint();
             update();
         }
-        status_->setText(QString::fromUtf8("X = %1 м, Y = %2 м, масштаб 1:%3")
-                             .arg(w.x, 0, 'f', 1).arg(w.y, 0, 'f', 1).arg(std::lround(c.GetMashtab() * 1000)));
+        status_->setText(QString::fromUtf8("X = %1 м, Y = %2 м, масштаб %3")
+                             .arg(Ru(w.x, 1), Ru(w.y, 1), ScaleRatio(c.GetMashtab())));
     }
     void mousePressEvent(QMouseEvent* e) override { drag_ = e->position().toPoint(); }
     void wheelEvent(QWheelEvent* e) override
@@ -117,13 +140,18 @@ protected:
         Map(c);
         XY before;
         c.FromScreen(e->position().toPoint(), before);
-        scale_ *= e->angleDelta().y() > 0 ? 1 / 1.25 : 1.25;
+        const double scale = scale_ * (e->angleDelta().y() > 0 ? 1 / 1.25 : 1.25);
+        scale_ = std::clamp(scale, kMinScale, kMaxScale);
         Map(c);
         XY after;
         c.FromScreen(e->position().toPoint(), after);
         centre_ = centre_ + (before - after);
         update();
+        if (onScale) onScale(scale_);
     }
+
+public:
+    static constexpr double kMinScale = 0.5, kMaxScale = 1000;
 
 private:
     QLabel* status_;
@@ -142,21 +170,47 @@ public:
         auto* controls = new QHBoxLayout;
         auto* status = new QLabel(QString::fromUtf8("Наведите указатель на карту."), this);
         auto* view = new MapView(status, this);
+        view->setObjectName(QStringLiteral("map"));
         auto* scale = new QDoubleSpinBox(this);
-        scale->setRange(0.5, 1000);
+        scale->setObjectName(QStringLiteral("scale"));
+        scale->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        scale->setRange(MapView::kMinScale, MapView::kMaxScale);
+        scale->setDecimals(2);
         scale->setValue(25);
         scale->setSuffix(QString::fromUtf8(" м в 1 мм"));
+        auto* ratio = new QLabel(ScaleRatio(25), this);
+        ratio->setObjectName(QStringLiteral("ratio"));
+        ratio->setMinimumWidth(ratio->fontMetrics().horizontalAdvance(QStringLiteral("1:1 000 000")));
         auto* angle = new QSlider(Qt::Horizontal, this);
+        angle->setObjectName(QStringLiteral("angle"));
         angle->setRange(-180, 180);
+        auto* degrees = new QLabel(QString::fromUtf8("0°"), this);
+        degrees->setObjectName(QStringLiteral("degrees"));
+        degrees->setMinimumWidth(degrees->fontMetrics().horizontalAdvance(QString::fromUtf8("−180°")));
+        degrees->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         controls->addWidget(new QLabel(QString::fromUtf8("Масштаб:"), this));
         controls->addWidget(scale);
+        controls->addWidget(ratio);
         controls->addWidget(new QLabel(QString::fromUtf8("Поворот:"), this));
         controls->addWidget(angle, 1);
+        controls->addWidget(degrees);
         layout->addLayout(controls);
         layout->addWidget(view, 1);
         layout->addWidget(status);
         connect(scale, &QDoubleSpinBox::valueChanged, view, [view](double v) { view->SetScale(v); });
-        connect(angle, &QSlider::valueChanged, view, [view](int v) { view->SetAngle(v); });
+        // The readouts follow the scale however it changed: the wheel too.
+        view->onScale = [scale, ratio](double v) {
+            ratio->setText(ScaleRatio(v));
+            if (std::abs(scale->value() - v) > 0.005) {
+                const QSignalBlocker quiet(scale);
+                scale->setValue(v);
+            }
+        };
+        connect(angle, &QSlider::valueChanged, view, [view, degrees](int v) {
+            view->SetAngle(v);
+            degrees->setText((v < 0 ? QString::fromUtf8("−") : QString()) + QString::number(std::abs(v)) +
+                             QString::fromUtf8("°"));
+        });
     }
 };
 

@@ -4,6 +4,7 @@
 #include "gallery/GalleryPage.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,7 +71,8 @@ private:
         info_->setText(QString::fromUtf8("Экран: %1 × %2 точек\nИсточник: %3\n"
                                          "Размер точки: %4 × %5 мм%6")
                            .arg(s.widthPx).arg(s.heightPx).arg(source)
-                           .arg(x, 0, 'f', 4).arg(y, 0, 'f', 4)
+                           .arg(QLocale(QLocale::Russian, QLocale::Russia).toString(x, 'f', 4),
+                                QLocale(QLocale::Russian, QLocale::Russia).toString(y, 'f', 4))
                            .arg(x == y ? QString::fromUtf8(" (точки квадратные)") : QString()));
         ruler_->mmX = x;
         ruler_->update();

@@ -38,8 +38,12 @@ private:
     {
         sample_->setFont(platform::FontFromLogFont(font_));
         sample_->setText(QString(QChar(wide_)));
-        info_->setText(QString::fromUtf8("Шрифт «%1», набор %2; символ U+%3")
-                           .arg(font_.FaceName()).arg(font_.lfCharSet)
+        // The character set by the name the picker shows for it.
+        QString set = QString::number(font_.lfCharSet);
+        for (const tessel::CharSetInfo& info : tessel::KnownCharSets())
+            if (info.charSet == font_.lfCharSet) set = QString::fromUtf8(info.name);
+        info_->setText(QString::fromUtf8("Шрифт «%1», набор символов «%2»; символ U+%3")
+                           .arg(font_.FaceName(), set)
                            .arg(QString::number(int(wide_), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
     }
 

@@ -7,7 +7,11 @@
 #include "tessel/controls/EllepticalButton.h"
 #include "tests/support/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -155,6 +159,58 @@ TEST(DesktopControlPages, TheGridPageRefusesTheProtectedLayer)
     EXPECT_TRUE(cell.GetBorderColor().has_value());
 }
 
+TEST(DesktopControlPages, AClickCannotChangeTheProtectedLayerAndBordersMarkOnlyChangedCells)
+{
+    GalleryWindow w;
+    w.show();
+    QWidget* page = w.showPage(QStringLiteral("CBoolUGCtrl"));
+    ASSERT_NE(page, nullptr);
+    auto* grid = page->findChild<CBoolUGCtrl*>(QStringLiteral("grid"));
+    auto* status = page->findChild<QLabel*>(QStringLiteral("status"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(status, nullptr);
+    auto click = [grid](int col, long row) {
+        const QRect box = grid->CheckRect(col, row);
+        ASSERT_FALSE(box.isEmpty());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    auto bordered = [grid](int col, long row) {
+        CUGCell cell;
+        grid->GetCell(col, row, &cell);
+        return cell.GetBorderColor().has_value();
+    };
+    // The protected layer «Границы» (row 5): a click on its box is refused.
+    for (int col = 0; col < 3; ++col) {
+        const bool before = grid->QuickGetBool(col, 5);
+        click(col, 5);
+        EXPECT_EQ(grid->QuickGetBool(col, 5), before) << col;
+        EXPECT_FALSE(bordered(col, 5)) << col;
+        EXPECT_EQ(status->text(), QString::fromUtf8("Слой «Границы» защищён от изменений.")) << col;
+    }
+    // Another layer changes with a click and wears the border while it
+    // differs from where it started; set back, it loses the border.
+    const bool start = grid->QuickGetBool(1, 2);
+    click(1, 2);
+    EXPECT_NE(grid->QuickGetBool(1, 2), start);
+    EXPECT_TRUE(bordered(1, 2));
+    click(1, 2);
+    EXPECT_EQ(grid->QuickGetBool(1, 2), start);
+    EXPECT_FALSE(bordered(1, 2));
+    // «Отметить всё в столбце» borders only the cells it changed.
+    QAction markAll(QString::fromUtf8("Отметить всё в столбце"));
+    std::vector<bool> was;
+    for (long r = 0; r < grid->GetNumberRows(); ++r) was.push_back(grid->QuickGetBool(2, r));
+    grid->OnMenuCommand(2, 0, UG_GRID, &markAll);
+    for (long r = 0; r < grid->GetNumberRows(); ++r) {
+        if (r == 5) {
+            EXPECT_EQ(grid->QuickGetBool(2, r), was[static_cast<std::size_t>(r)]);
+            continue;
+        }
+        EXPECT_TRUE(grid->QuickGetBool(2, r)) << r;
+        EXPECT_EQ(bordered(2, r), !was[static_cast<std::size_t>(r)]) << r;
+    }
+}
+
 TEST(DesktopControlPages, TheButtonPageHasOnlyEllipticalButtons)
 {
     GalleryWindow w;
@@ -163,6 +219,45 @@ TEST(DesktopControlPages, TheButtonPageHasOnlyEllipticalButtons)
     const auto buttons = page->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 4);
     for (QPushButton* b : buttons) EXPECT_NE(qobject_cast<CEllepticalButton*>(b), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The mapping page: its readouts follow the map however the scale changed,
+// and the rotation slider says its angle.
+TEST(DesktopControlPages, TheMappingReadoutsFollowTheWheelAndTheSlider)
+{
+    GalleryWindow w;
+    w.show();
+    QWidget* page = w.showPage(QStringLiteral("CoorForPaint"));
+    ASSERT_NE(page, nullptr);
+    QWidget* map = page->findChild<QWidget*>(QStringLiteral("map"));
+    auto* scale = page->findChild<QDoubleSpinBox*>(QStringLiteral("scale"));
+    auto* ratio = page->findChild<QLabel*>(QStringLiteral("ratio"));
+    auto* angle = page->findChild<QSlider*>(QStringLiteral("angle"));
+    auto* degrees = page->findChild<QLabel*>(QStringLiteral("degrees"));
+    ASSERT_TRUE(map && scale && ratio && angle && degrees);
+    EXPECT_EQ(ratio->text(), QString::fromUtf8("1:25\u00A0000"));
+    EXPECT_EQ(scale->text(), QString::fromUtf8("25,00 м в 1 мм"));
+
+    // The wheel towards the reader brings the map closer: 25 → 20 m in a mm.
+    const QPoint at = map->rect().center();
+    QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(map, &wheel);
+    EXPECT_DOUBLE_EQ(scale->value(), 20.0);
+    EXPECT_EQ(ratio->text(), QString::fromUtf8("1:20\u00A0000"));
+    // The spin box still steers the map (and the readout) itself.
+    scale->setValue(50);
+    EXPECT_EQ(ratio->text(), QString::fromUtf8("1:50\u00A0000"));
+
+    EXPECT_EQ(degrees->text(), QString::fromUtf8("0°"));
+    angle->setValue(30);
+    EXPECT_EQ(degrees->text(), QString::fromUtf8("30°"));
+    angle->setValue(-45);
+    EXPECT_EQ(degrees->text(), QString::fromUtf8("−45°"));
 }
 
 } // namespace
