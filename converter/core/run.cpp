@@ -26,26 +26,92 @@ namespace zent6 {
 
 namespace {
 
-// The component's progress goes to the run's progress bar.
-class UiProgress : public KVSProgress {
-public:
-    explicit UiProgress(RunUi*& ui) : ui_(ui) {}
-    void SetRange(int lower, int upper) override { ui_->ProgressRange(lower, upper); }
-    void SetPos(int pos) override { ui_->ProgressPos(pos); }
-
-private:
-    RunUi*& ui_;
-};
-
 bool FileExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::uint64_t FileBytes(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 
 
 } // namespace
+
+// The run's one progress bar. The work is counted in bytes, planned when
+// the passes start; each piece (an object file of a pass, an existing
+// shapefile read before adding) moves the bar across its own share.
+class RunProgress : public KVSProgress {
+public:
+    explicit RunProgress(RunUi*& ui) : ui_(ui) {}
+
+    void Start(std::uint64_t total)
+    {
+        total_ = total;
+        done_ = piece_ = 0;
+        shown_ = -1;
+        component_ = false;
+        ui_->ProgressRange(0, 1000);
+        Show(0);
+        ui_->ProgressShow(true);
+    }
+    // The next piece of work, `bytes` of the plan; `component`: the shape
+    // component's own progress moves the bar across it.
+    void BeginPiece(std::uint64_t bytes, bool component = false)
+    {
+        piece_ = bytes;
+        component_ = component;
+    }
+    // Where the current piece stands, in thousandths.
+    void Within(int thousandths)
+    {
+        const int t = thousandths < 0 ? 0 : thousandths > 1000 ? 1000 : thousandths;
+        Show(piece_ * static_cast<std::uint64_t>(t) / 1000);
+    }
+    void EndPiece()
+    {
+        done_ += piece_;
+        piece_ = 0;
+        component_ = false;
+        Show(0);
+    }
+    void Complete()
+    {
+        if (shown_ < 1000) ui_->ProgressPos(shown_ = 1000);
+    }
+
+    // The shape component: its reading counts within the current piece;
+    // its writing after each sheet leaves the bar where it is.
+    void SetRange(int lower, int upper) override
+    {
+        lower_ = lower;
+        upper_ = upper;
+    }
+    void SetPos(int pos) override
+    {
+        if (!component_ || upper_ <= lower_) return;
+        Within(static_cast<int>(1000LL * (pos - lower_) / (upper_ - lower_)));
+    }
+
+private:
+    void Show(std::uint64_t within)
+    {
+        const std::uint64_t at = done_ + within;
+        const int pos = total_ == 0 ? 0 : at >= total_ ? 1000 : static_cast<int>(at * 1000 / total_);
+        if (pos <= shown_) return;
+        ui_->ProgressPos(shown_ = pos);
+    }
+
+    RunUi*& ui_;
+    std::uint64_t total_ = 0, done_ = 0, piece_ = 0;
+    int shown_ = -1;
+    int lower_ = 0, upper_ = 1000;
+    bool component_ = false;
+};
 
 // One pass of a run: lines or points.
 struct ConversionRun::Pass {
@@ -102,7 +168,7 @@ std::string MetadataKeptText(const std::string& path, const std::string& why)
 
 }  // namespace
 
-ConversionRun::ConversionRun() : progress_(std::make_unique<UiProgress>(ui_)) {}
+ConversionRun::ConversionRun() : progress_(std::make_unique<RunProgress>(ui_)) {}
 
 ConversionRun::~ConversionRun() = default;
 
@@ -353,6 +419,24 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         if (!spool_->Open(points.folder)) spool_.reset();
     }
 
+    // The work of the whole run, for its one bar: every object file once
+    // per pass, and an existing shapefile read before adding to it.
+    {
+        std::uint64_t sheetBytes = 0;
+        const std::size_t sheets = in.allSheets ? in.sheets.size() : std::min<std::size_t>(in.sheets.size(), 1);
+        sheetBytes_.assign(sheets, 0);
+        for (std::size_t i = 0; i < sheets; ++i)
+            sheetBytes += sheetBytes_[i] =
+                FileBytes(ExistingObjectFilePath(in.dbFolder, in.kvsNumber, in.sheets[i].index));
+        std::uint64_t total = 0;
+        for (Pass* p : {&lines, &points}) {
+            if (!p->target) continue;
+            total += sheetBytes;
+            if (!p->overwrite && p->shpExists) total += FileBytes(p->summary->shpPath);
+        }
+        progress_->Start(total);
+    }
+
     bool failed = false;
     for (Pass* p : {&lines, &points}) {
         // A stop request ends the run after the pass it came in: the point
@@ -366,6 +450,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     spool_.reset();
     pointFields.stale = true;
     lineFields.stale = true;
+    if (ui.CanContinue() && !failed) progress_->Complete();
     ui.EnableControls(true);
     ui.ProgressShow(false);
     if (!ui.CanContinue()) summary_.end = RunSummary::End::Stopped;
@@ -494,10 +579,12 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
         readCount_ = 0;
         if (pass.shpExists) {
             ui.ProgressText(ReadingProgressText(pass.kind, pass.summary->shpPath));
-            ui.ProgressShow(true);
+            progress_->BeginPiece(FileBytes(pass.summary->shpPath), true);
         }
-        if (shapes->ReadFromSHP(pass.folder, pass.name, type, readCount_, readPairs_, error, true, progress_.get(),
-                                true, &ui.CancelEvent(), true)) {
+        const bool read = shapes->ReadFromSHP(pass.folder, pass.name, type, readCount_, readPairs_, error, true,
+                                              progress_.get(), true, &ui.CancelEvent(), true);
+        if (pass.shpExists) progress_->EndPiece();
+        if (read) {
             pass.summary->shapesBefore = readCount_;
         } else if (pass.shpExists) {
             // The existing shapes cannot be carried over: nothing is written.
@@ -538,8 +625,9 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
             ui.ProgressText(SheetProgressText(pass.kind, i + 1, in_->sheets.size(), in_->sheets[i].label, file,
                                               SheetNameShared(in_->sheets, i)));
             pass.sheetsDone = i + 1;
+            progress_->BeginPiece(i < sheetBytes_.size() ? sheetBytes_[i] : 0);
             ConvertFile(pass, file);
-            ui.ProgressShow(false);
+            progress_->EndPiece();
             write();
             if (!ok) break;
         }
@@ -549,10 +637,11 @@ ConversionRun::PassResult ConversionRun::RunPass(Pass& pass)
             const std::string file = ExistingObjectFilePath(in_->dbFolder, in_->kvsNumber, in_->sheets.front().index);
             ui.ProgressText(SheetProgressText(pass.kind, 1, 1, in_->sheets.front().label, file, false));
             pass.sheetsDone = 1;
+            progress_->BeginPiece(sheetBytes_.empty() ? 0 : sheetBytes_.front());
             ConvertFile(pass, file);
+            progress_->EndPiece();
         }
         write();
-        ui.ProgressShow(false);
     }
     shapes.reset();
     pass.shapes = nullptr;
@@ -605,9 +694,6 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
         ++summary_.filesRead;
         size = reader_.size();
         summary_.bytesRead += static_cast<std::int64_t>(size);
-        ui.ProgressRange(0, 1000);
-        ui.ProgressPos(0);
-        ui.ProgressShow(true);
         int shown = 0;
         std::uint64_t offset = reader_.position();  // of the object read next
         whole = true;
@@ -627,7 +713,7 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
             const int pos = reader_.progress();
             if (pos != shown) {
                 shown = pos;
-                ui.ProgressPos(pos);
+                progress_->Within(pos);
             }
         }
         reader_.close();
@@ -640,9 +726,6 @@ void ConversionRun::ConvertFile(Pass& pass, const std::string& path)
 void ConversionRun::ConvertSpooled(Pass& pass, const PointSpool::File& file)
 {
     RunUi& ui = *ui_;
-    ui.ProgressRange(0, 1000);
-    ui.ProgressPos(0);
-    ui.ProgressShow(true);
     int shown = 0;
     PointSpool::Reader points = spool_->Read(file);
     SpooledPoint p;
@@ -654,7 +737,7 @@ void ConversionRun::ConvertSpooled(Pass& pass, const PointSpool::File& file)
         const int pos = file.size == 0 || after >= file.size ? 1000 : static_cast<int>(after * 1000 / file.size);
         if (pos != shown) {
             shown = pos;
-            ui.ProgressPos(pos);
+            progress_->Within(pos);
         }
     }
     if (points.Failed()) {

@@ -35,6 +35,7 @@ namespace platform { class ManualResetEvent; }
 
 namespace zent6 {
 class TargetCommit;
+class RunProgress;
 
 // What the run needs from the one who started it. Called on the run's
 // thread; the window hands the calls over to its UI thread.
@@ -54,9 +55,11 @@ public:
         return AskYesNo(text, caption);
     }
 
-    // The progress bar (the window's control 1022). A file being converted
-    // sets the range 0..1000 and position 0, then shows it; the shape
-    // component sets its own range and moves it while it reads or writes.
+    // The progress bar (the window's control 1022): one bar for the whole
+    // run, range 0..1000, shown from the first piece of work to the end.
+    // It measures bytes: those of every object file each pass reads and
+    // those of an existing shapefile read before adding to it. It never
+    // runs backwards.
     virtual void ProgressRange(int lower, int upper) = 0;
     virtual void ProgressPos(int pos) = 0;
     virtual void ProgressShow(bool visible) = 0;
@@ -237,7 +240,7 @@ private:
     ObjectRecord object_;
     Palette palette_;
     PaletteColour colour_;
-    std::unique_ptr<KVSProgress> progress_;  // hands the component's progress to RunUi
+    std::unique_ptr<RunProgress> progress_;  // the run's one bar, the component's reading within it
     std::int32_t readCount_ = 0;   // the integer ReadFromSHP hands to WriteToSHP
     std::vector<std::pair<int, int>> readPairs_;
     std::vector<int> writeInts_;
@@ -245,6 +248,7 @@ private:
     // The points the line pass met, for the point pass (both targets chosen).
     std::unique_ptr<PointSpool> spool_;
     std::size_t pointFiles_ = 0;  // object files the point pass took up so far
+    std::vector<std::uint64_t> sheetBytes_;  // bytes of each object file of the run, for the bar
 };
 
 } // namespace zent6

@@ -400,6 +400,56 @@ TEST(ConversionRun, AllSheetsWritesTheShapefileAfterEverySheet)
     EXPECT_EQ(run_fixture::ReadTable(f.out + "p", 866).size(), 4u);
 }
 
+TEST(ConversionRun, OneBarMeasuresTheWholeRunNotTheSheet)
+{
+    Fixture f;
+    std::vector<run_fixture::Object> big;
+    for (int i = 0; i < 200; ++i) big.push_back(i % 3 ? MakePoint(i, i) : MakeObject({{0, 0}, {1, 1}, {2, 0}}, "", ""));
+    f.Database({{0, ThreePointsTwoLines()}, {1, big}, {2, {MakePoint(2, 2)}}}, 3);
+    f.in.pointPath = f.out + "p.shp";
+    f.in.linePath = f.out + "l.shp";
+    f.ChooseFields();
+    struct Recording : TestUi {
+        std::vector<std::pair<int, int>> ranges;
+        std::vector<int> positions;
+        std::vector<bool> shown;
+        std::vector<std::pair<std::string, int>> texts;  // with the position when each came
+        void ProgressRange(int lower, int upper) override { ranges.push_back({lower, upper}); }
+        void ProgressPos(int pos) override
+        {
+            TestUi::ProgressPos(pos);
+            positions.push_back(pos);
+        }
+        void ProgressShow(bool v) override
+        {
+            TestUi::ProgressShow(v);
+            shown.push_back(v);
+        }
+        void ProgressText(const std::string& text) override
+        {
+            texts.push_back({text, positions.empty() ? -1 : positions.back()});
+        }
+    } ui;
+    WatchedRun run;
+    ASSERT_EQ(f.Run(run, ui).end, RunSummary::End::Done);
+    // One range, one bar shown from the start to the end, never running
+    // backwards, full at the end.
+    EXPECT_EQ(ui.ranges, (std::vector<std::pair<int, int>>{{0, 1000}}));
+    EXPECT_EQ(ui.shown, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(ui.positions.empty());
+    for (std::size_t i = 1; i < ui.positions.size(); ++i)
+        EXPECT_LE(ui.positions[i - 1], ui.positions[i]) << i;
+    EXPECT_EQ(ui.positions.back(), 1000);
+    // Both passes read the same files: the point pass starts half way, and
+    // the big second sheet moves the bar more than the others.
+    ASSERT_EQ(ui.texts.size(), 6u);
+    EXPECT_EQ(ui.texts[3].first, "Точки: лист 1 из 3 — N-37-1");
+    EXPECT_EQ(ui.texts[3].second, 500);
+    const int second = ui.texts[2].second - ui.texts[1].second;
+    EXPECT_GT(second, ui.texts[1].second);
+    EXPECT_GT(second, 500 - ui.texts[2].second);
+}
+
 TEST(ConversionRun, OneSheetOfSeveral)
 {
     Fixture f;
