@@ -45,6 +45,40 @@ void ZentSetHelpModule(QWidget* window, const QString& moduleFile)
     if (window) window->setProperty(kZentHelpModuleProperty, moduleFile);
 }
 
+void ZentSetHelpAnchor(QWidget* widget, const QString& anchor)
+{
+    if (widget) widget->setProperty(kZentHelpAnchorProperty, anchor);
+}
+
+namespace {
+// Whether `window` is `start` or one of its parents (dialogs of a window
+// included: the walk goes through them the same way).
+bool OnTheWay(QWidget* start, QWidget* window)
+{
+    for (QWidget* w = start; w; w = w->parentWidget())
+        if (w == window) return true;
+    return false;
+}
+} // namespace
+
+QString ZentHelpAnchor(QWidget* start, QWidget* window)
+{
+    if (!window || !OnTheWay(start, window)) return {};
+    for (QWidget* w = start; w; w = w->parentWidget()) {
+        const QString anchor = w->property(kZentHelpAnchorProperty).toString();
+        if (!anchor.isEmpty()) return anchor;
+        if (w == window) break;
+    }
+    return {};
+}
+
+QString ZentHelpAnchor(const ZentHelpProbeStarts& starts, QWidget* window)
+{
+    for (QWidget* start : {starts.mousePoint, starts.capture, starts.focus, starts.active})
+        if (OnTheWay(start, window)) return ZentHelpAnchor(start, window);
+    return {};
+}
+
 bool ZentHasContextHelp(const QWidget* widget)
 {
     return widget && widget->property(kZentContextHelpIdProperty).isValid();

@@ -27,10 +27,14 @@ inline constexpr const char* kZentHelpIdProperty = "zentHelpId";
 inline constexpr const char* kZentContextHelpIdProperty = "zentContextHelpId";
 inline constexpr const char* kZentControlIdProperty = "zentControlId";
 inline constexpr const char* kZentHelpModuleProperty = "zentHelpModule";
+//  - "zentHelpAnchor" on a control or a group of them: the section of the
+//    window's page that tells about it (an anchor name of the page).
+inline constexpr const char* kZentHelpAnchorProperty = "zentHelpAnchor";
 
 void ZentSetHelpId(QWidget* dialog, unsigned helpId);
 void ZentSetContextHelpId(QWidget* widget, unsigned contextHelpId);
 void ZentSetHelpModule(QWidget* window, const QString& moduleFile);
+void ZentSetHelpAnchor(QWidget* widget, const QString& anchor);
 
 // True when the widget carries a context help id (the context-help style).
 bool ZentHasContextHelp(const QWidget* widget);
@@ -53,6 +57,13 @@ bool ZentHelpProbe(QWidget* start, QWidget*& window, int& topic, QString& trace)
 // The four attempts of the topic search, the first that finds a number wins;
 // all failing give topic 0 and no window.
 int ZentHelpTopicWalk(const ZentHelpProbeStarts& starts, QWidget*& window, QString& trace);
+// The section of the page the help opens at: the first anchor met on the
+// way from `start` up to `window` (the widget whose number the walk used),
+// "" when there is none or `start` does not lie within `window`.
+QString ZentHelpAnchor(QWidget* start, QWidget* window);
+// The same for the walk over `starts`: taken from the first start that lies
+// within `window`.
+QString ZentHelpAnchor(const ZentHelpProbeStarts& starts, QWidget* window);
 // The live starts: mouse, grabber, focus widget, active popup or modal
 // window (or the main window itself), nothing for the last one without a
 // main window.

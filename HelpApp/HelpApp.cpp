@@ -152,7 +152,9 @@ void ZentHelpApp::OnHelp()
     if (!helpActive_) return FrameworkHelp(ZENT_ID_HELP);
     trace_ = QStringLiteral("OnHelp() Call ZentHelpTopicID() to determinate the current context\n");
     QWidget* window = nullptr;
-    const int topic = ZentHelpTopicID(window);
+    const ZentHelpProbeStarts starts = ZentHelpCurrentStarts(MainWindow());
+    const int topic = ZentHelpTopicWalk(starts, window, trace_);
+    anchor_ = ZentHelpAnchor(starts, window);
     trace_ += QStringLiteral("OnHelp() Call ZentHelpOnExecute( ") + Hex8(reinterpret_cast<quintptr>(window))
               + QString::asprintf(", %ld(0x%08x) )\n", static_cast<long>(topic), static_cast<unsigned>(topic));
     ZentHelpOnExecute(window, topic);
@@ -246,6 +248,7 @@ void ZentHelpApp::ZentHelpOnExecute(QWidget* window, int topic)
     }
     ShowHelpPage(page);
     trace_.clear();
+    anchor_.clear();
 }
 
 void ZentHelpApp::ShowHelpPage(const QString& pageFile)
@@ -255,7 +258,7 @@ void ZentHelpApp::ShowHelpPage(const QString& pageFile)
     if (!owner) owner = MainWindow();
     if (owner && owner->window() != owner) owner = owner->window();
     ZENTHelpWindow* w = ZENTHelpWindow::Obtain(owner);
-    w->SetHomePage(pageFile);
+    w->SetHomePage(pageFile, anchor_);
     w->PlaceAndShow();
 }
 
@@ -293,6 +296,7 @@ bool ZentHelpApp::eventFilter(QObject* watched, QEvent* event)
             QWidget* window = nullptr;
             int topic = 0;
             ZentHelpProbe(static_cast<QWidget*>(watched), window, topic, trace_);
+            anchor_ = ZentHelpAnchor(static_cast<QWidget*>(watched), window);
             ZentHelpOnExecute(window, topic);
             return true;
         }

@@ -182,6 +182,9 @@ private:
     int developerMode_ = 0;
     int defaultTopic_ = ZHSM_TOPIC_CONTENT;
     QString trace_;
+    // The section of the page the request opens at (the control asked
+    // about); used and emptied by the next ZentHelpOnExecute.
+    QString anchor_;
     bool shellSuspended_ = false;
 
     bool contextMode_ = false;

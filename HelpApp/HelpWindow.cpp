@@ -16,6 +16,43 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// A printer with a sheet coming out, drawn here: the style has no printer
+// picture, and a floppy disk says «save», not «print».
+QIcon PrinterIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        p.scale(u, u);
+        p.setPen(QPen(QColor(60, 60, 60), 1.0));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));          // the sheet going in
+        p.setBrush(QColor(120, 120, 125));
+        p.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);  // the body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 9.5, 7, 5));          // the printed sheet
+        p.setPen(QPen(QColor(90, 90, 90), 0.8));
+        p.drawLine(QPointF(6, 11.5), QPointF(10, 11.5));
+        p.drawLine(QPointF(6, 13), QPointF(10, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 200, 90));
+        p.drawEllipse(QPointF(12.5, 7.5), 0.8, 0.8);  // the lamp
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
 
 namespace {
 QPointer<ZENTHelpWindow> g_window;
@@ -43,8 +80,7 @@ ZENTHelpWindow::ZENTHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Назад"));
     forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Вперёд"));
     homeAction_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Домой"));
-    print_ = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
-                            QStringLiteral("Печать"));
+    print_ = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print"), PrinterIcon()), QStringLiteral("Печать"));
     back_->setEnabled(false);
     forward_->setEnabled(false);
     connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
@@ -120,9 +156,10 @@ ZENTHelpWindow* ZENTHelpWindow::Obtain(QWidget* owner)
     return w;
 }
 
-void ZENTHelpWindow::SetHomePage(const QString& pageFile)
+void ZENTHelpWindow::SetHomePage(const QString& pageFile, const QString& anchor)
 {
     home_ = QUrl::fromLocalFile(QFileInfo(pageFile).absoluteFilePath());
+    if (!anchor.isEmpty()) home_.setFragment(anchor);
     GoHome();
 }
 

@@ -26,8 +26,9 @@ public:
     // becomes its child window so that the dialog's modality does not block it.
     static ZENTHelpWindow* Obtain(QWidget* owner);
 
-    // Makes page the home page and shows it (the viewer's "go home").
-    void SetHomePage(const QString& pageFile);
+    // Makes page the home page and shows it (the viewer's "go home"), at
+    // the section `anchor` when one is given.
+    void SetHomePage(const QString& pageFile, const QString& anchor = QString());
     QUrl HomePage() const { return home_; }
 
     // Placement from the profile (corrected to the screen), behind topmost

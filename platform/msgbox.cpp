@@ -86,7 +86,7 @@ int MessageBox(const QString& text, const QString& caption, unsigned type, QWidg
         hook = g_hook;
     }
     MessageBoxCall call{text, caption, type};
-    if (hook) return hook->answer(call);
+    if (hook && !hook->takesForReal(call)) return hook->answer(call);
 
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // No windows in this process: say it on standard error.
@@ -146,6 +146,20 @@ void ScriptedMessageBoxes::onBox(std::function<void(const MessageBoxCall&)> f)
 {
     std::lock_guard lock(mutex_);
     onBox_ = std::move(f);
+}
+
+void ScriptedMessageBoxes::showForReal(std::function<bool(const MessageBoxCall&)> f)
+{
+    std::lock_guard lock(mutex_);
+    forReal_ = std::move(f);
+}
+
+bool ScriptedMessageBoxes::takesForReal(const MessageBoxCall& call)
+{
+    std::lock_guard lock(mutex_);
+    if (!forReal_ || !forReal_(call)) return false;
+    calls_.push_back(call);
+    return true;
 }
 
 int ScriptedMessageBoxes::answer(const MessageBoxCall& call)

@@ -58,6 +58,11 @@ public:
     void clear();
     // Called (outside the lock) for every box, after it was recorded.
     void onBox(std::function<void(const MessageBoxCall&)> f);
+    // Boxes for which `f` is true are recorded and then shown for real (a
+    // test that drives a real modal box itself); the script answers the
+    // others.
+    void showForReal(std::function<bool(const MessageBoxCall&)> f);
+    bool takesForReal(const MessageBoxCall& call);
 
     int answer(const MessageBoxCall& call);
 
@@ -67,6 +72,7 @@ private:
     int fallback_;
     std::vector<MessageBoxCall> calls_;
     std::function<void(const MessageBoxCall&)> onBox_;
+    std::function<bool(const MessageBoxCall&)> forReal_;
     ScriptedMessageBoxes* previous_;
 };
 

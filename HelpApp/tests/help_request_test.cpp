@@ -5,6 +5,7 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,6 +248,57 @@ TEST(HelpRequest, ClickForHelpModeNamesTheClickedControl)
     QTest::keyClick(d.button, Qt::Key_Escape);
     EXPECT_FALSE(f.app.InContextHelpMode());
     EXPECT_EQ(boxes.count(), 1u);
+}
+
+// A control that names its section opens the page there: by F1 with the
+// focus on it, by a click in click-for-help mode, from a dialog of the
+// window too; a control without one opens the top of the page.
+TEST(HelpRequest, AControlOpensItsOwnSectionOfThePage)
+{
+    HelpFixture f;
+    f.env.dir.write("HELP/Zent6ToShape_00102.HTML",
+                    "<html><head><title>topic 102</title></head><body><h2><a name=\"top\"></a>Начало</h2>"
+                    "<p>текст</p><h2><a name=\"encoding\"></a>Кодировка</h2><p>текст</p></body></html>");
+    Dialog102 d;
+    auto* group = new QWidget(&d.dialog);
+    auto* encoding = new QPushButton(QStringLiteral("Кодировка"), group);
+    ZentSetHelpAnchor(group, QStringLiteral("mode"));
+    ZentSetHelpAnchor(encoding, QStringLiteral("encoding"));
+    auto* inGroup = new QPushButton(QStringLiteral("Добавлять"), group);
+    QDialog child(&d.dialog);
+    ZentSetHelpAnchor(&child, QStringLiteral("gis"));
+    auto* childButton = new QPushButton(QStringLiteral("OK"), &child);
+    f.app.SetMainWindow(&d.dialog);
+    d.dialog.show();
+    platform::ScriptedMessageBoxes boxes;
+    auto opened = [] { return ZENTHelpWindow::Existing()->HomePage(); };
+
+    // Click-for-help: the innermost section on the way up counts.
+    QTest::keyClick(d.button, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::mouseClick(encoding, Qt::LeftButton);
+    EXPECT_EQ(opened().toLocalFile(), f.Page(102));
+    EXPECT_EQ(opened().fragment(), QStringLiteral("encoding"));
+    QTest::keyClick(d.button, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::mouseClick(inGroup, Qt::LeftButton);
+    EXPECT_EQ(opened().fragment(), QStringLiteral("mode"));
+    // Nothing named: the top of the page, not the last section.
+    QTest::keyClick(d.button, Qt::Key_F1, Qt::ShiftModifier);
+    QTest::mouseClick(d.button, Qt::LeftButton);
+    EXPECT_EQ(opened().toLocalFile(), f.Page(102));
+    EXPECT_TRUE(opened().fragment().isEmpty());
+
+    // F1 where the focus is.
+    QApplication::setActiveWindow(&d.dialog);
+    encoding->setFocus();
+    QTest::keyClick(encoding, Qt::Key_F1);
+    EXPECT_EQ(opened().fragment(), QStringLiteral("encoding"));
+    EXPECT_EQ(ZENTHelpWindow::Existing()->Browser()->source().fragment(), QStringLiteral("encoding"));
+    // A dialog of the window without a page of its own: the window's page
+    // at the dialog's section.
+    QTest::mouseClick(d.button, Qt::LeftButton);
+    EXPECT_TRUE(ZentHelpAnchor(childButton, &d.dialog) == QStringLiteral("gis"));
+    EXPECT_TRUE(ZentHelpAnchor(encoding, &child).isEmpty());
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST(HelpWindow, OneWindowPlacedFromTheProfileAndSavingItsPlace)

@@ -1,5 +1,7 @@
 #include "converter/ui/SrsDlg.h"
 
+#include "HelpApp/ContextHelp.h"
+
 #include "converter/core/srs.h"
 #include "platform/msgbox.h"
 
@@ -52,6 +54,8 @@ CSrsDlg::CSrsDlg(const QString& definition, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Система координат"));
     setObjectName(QStringLiteral("srsDialog"));
+    // F1 here opens the main window's page at its coordinate-system row.
+    ZentSetHelpAnchor(this, QStringLiteral("gis"));
 
     list_ = new QComboBox(this);
     list_->setObjectName(QStringLiteral("srsList"));

@@ -9,8 +9,8 @@ namespace {
 
 // Template 102, in tab order.
 const ControlTemplate kMainControls[] = {
-    {IDC_EXECUTE, CtlKind::PushButton, "Расчёт", 7, 273, 78, 14},
-    {IDC_CLOSE, CtlKind::PushButton, "Закрыть", 419, 273, 78, 14},
+    {IDC_EXECUTE, CtlKind::PushButton, "Расчёт", 7, 309, 78, 14},
+    {IDC_CLOSE, CtlKind::PushButton, "Закрыть", 419, 309, 78, 14},
     {IDC_DB_FRAME, CtlKind::GroupBox, "  Выбор БД ЗЕНТ 6  ", 15, 15, 403, 39},
     {IDC_DB_LABEL, CtlKind::Static, "Путь к БД:", 45, 29, 51, 14},
     {IDC_DB_PATH, CtlKind::Edit, "", 104, 29, 230, 14, CTL_READONLY | CTL_AUTOHSCROLL},
@@ -22,27 +22,35 @@ const ControlTemplate kMainControls[] = {
     {IDC_SHEET_LIST, CtlKind::DropDownList, "", 104, 94, 230, 84},
     {IDC_PALETTE_LABEL, CtlKind::Static, "Выбранная палитра:", 351, 80, 85, 11},
     {IDC_PALETTE_PATH, CtlKind::Edit, "", 350, 92, 139, 14, CTL_READONLY},
-    {IDC_POINT_LABEL, CtlKind::Static, "Путь / Имя Shape файла (точечного):", 18, 154, 140, 14},
-    {IDC_POINT_PATH, CtlKind::Edit, "", 18, 173, 239, 14, CTL_READONLY},
-    {IDC_LINE_LABEL, CtlKind::Static, "Путь / Имя Shape файла (линейного):", 18, 191, 140, 14},
-    {IDC_LINE_PATH, CtlKind::Edit, "", 18, 209, 239, 14, CTL_READONLY},
-    {IDC_POINT_SELECT, CtlKind::PushButton, "•••", 276, 173, 52, 14},
-    {IDC_LINE_SELECT, CtlKind::PushButton, "•••", 276, 209, 52, 14},
-    {IDC_CHANGE_FIELDS, CtlKind::PushButton, "Изменить атрибуты", 396, 191, 93, 14},
-    {IDC_MODE_FRAME, CtlKind::GroupBox, "", 18, 231, 182, 30},
-    {IDC_MODE_ADD, CtlKind::RadioButton, "Добавлять", 37, 242, 70, 13, CTL_GROUP},
-    {IDC_MODE_OVERWRITE, CtlKind::RadioButton, "Перезаписывать", 109, 242, 81, 13},
-    {IDC_PROGRESS, CtlKind::ProgressBar, "", 94, 273, 316, 9, CTL_SMOOTH | CTL_HIDDEN},
-    {IDC_POINT_CLEAR, CtlKind::BitmapButton, "", 346, 173, 20, 14},
-    {IDC_LINE_CLEAR, CtlKind::BitmapButton, "", 346, 209, 20, 14},
-    {IDC_ENCODING, CtlKind::DropDownList, "", 266, 241, 62, 46, CTL_SORTED},
-    {IDC_ENCODING_LABEL, CtlKind::Static, "Кодировка:", 207, 241, 54, 12, CTL_RIGHT},
+    {IDC_POINT_LABEL, CtlKind::Static, "Путь / Имя Shape файла (точечного):", 18, 195, 140, 12},
+    {IDC_POINT_PATH, CtlKind::Edit, "", 18, 209, 239, 14, CTL_READONLY},
+    {IDC_LINE_LABEL, CtlKind::Static, "Путь / Имя Shape файла (линейного):", 18, 231, 140, 12},
+    {IDC_LINE_PATH, CtlKind::Edit, "", 18, 245, 239, 14, CTL_READONLY},
+    {IDC_POINT_SELECT, CtlKind::PushButton, "•••", 276, 209, 52, 14},
+    {IDC_LINE_SELECT, CtlKind::PushButton, "•••", 276, 245, 52, 14},
+    {IDC_CHANGE_FIELDS, CtlKind::PushButton, "Изменить атрибуты", 396, 227, 93, 14},
+    {IDC_MODE_FRAME, CtlKind::GroupBox, "", 18, 267, 182, 30},
+    {IDC_MODE_ADD, CtlKind::RadioButton, "Добавлять", 37, 278, 70, 13, CTL_GROUP},
+    {IDC_MODE_OVERWRITE, CtlKind::RadioButton, "Перезаписывать", 109, 278, 81, 13},
+    {IDC_PROGRESS, CtlKind::ProgressBar, "", 94, 309, 316, 9, CTL_SMOOTH | CTL_HIDDEN},
+    {IDC_POINT_CLEAR, CtlKind::BitmapButton, "", 346, 209, 20, 14},
+    {IDC_LINE_CLEAR, CtlKind::BitmapButton, "", 346, 245, 20, 14},
+    {IDC_ENCODING, CtlKind::DropDownList, "", 266, 277, 62, 46, CTL_SORTED},
+    {IDC_ENCODING_LABEL, CtlKind::Static, "Кодировка:", 207, 277, 54, 12, CTL_RIGHT},
+    // The choices for the GIS, between the sheet and the targets.
+    {IDC_GIS_FRAME, CtlKind::GroupBox, "  Координаты и оформление  ", 15, 132, 474, 50},
+    {IDC_SRS_LABEL, CtlKind::Static, "Система координат:", 18, 146, 83, 12},
+    {IDC_SRS_NAME, CtlKind::Edit, "", 104, 144, 230, 14, CTL_READONLY | CTL_AUTOHSCROLL},
+    {IDC_SRS_CHANGE, CtlKind::PushButton, "Изменить…", 340, 144, 60, 14},
+    {IDC_AXES_LABEL, CtlKind::Static, "Порядок осей в БД:", 18, 164, 83, 12},
+    {IDC_AXES, CtlKind::DropDownList, "", 104, 162, 230, 46},
+    {IDC_STYLE, CtlKind::CheckBox, "Стиль для QGIS (.qml)", 340, 163, 140, 13},
 };
 
 const DialogTemplate kMainDialog{
     IDD_ZENT6TOSHAPE_DIALOG,
     "ЗЕНТ10 - Конвертация из ЗЕНТ 6 в Shape",
-    504, 294,
+    504, 330,
     "MS Shell Dlg", 8,
     DLG_RESIZABLE | DLG_SYSMENU | DLG_MINIMIZEBOX | DLG_MAXIMIZEBOX | DLG_APPWINDOW,
     kMainControls,
@@ -90,6 +98,15 @@ const ResizeEntry kResizeEntries[] = {
     {IDC_PALETTE_LABEL, 0x30, {0.5, kThird}},
     {IDC_EXECUTE, 0x20},          {IDC_CLOSE, 0x30},
     {IDC_PROGRESS, 0x20021},
+    // The GIS row moves with the block above it and stretches with the
+    // window; its button and check box keep to its right end.
+    {IDC_GIS_FRAME, 0x20021, {0, kThird}},
+    {IDC_SRS_LABEL, 0x20, {0, kThird}},
+    {IDC_SRS_NAME, 0x20021, {0, kThird}},
+    {IDC_SRS_CHANGE, 0x30, {0, kThird}},
+    {IDC_AXES_LABEL, 0x20, {0, kThird}},
+    {IDC_AXES, 0x20021, {0, kThird}},
+    {IDC_STYLE, 0x30, {0, kThird}},
 };
 
 } // namespace

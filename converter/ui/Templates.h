@@ -45,6 +45,14 @@ enum : int {
     IDC_LINE_CLEAR = 1024,
     IDC_ENCODING = 1025,
     IDC_ENCODING_LABEL = 1026,
+    // The row of the choices for the GIS that opens the shapefiles.
+    IDC_GIS_FRAME = 1027,
+    IDC_SRS_LABEL = 1028,
+    IDC_SRS_NAME = 1029,    // the chosen coordinate system by name
+    IDC_SRS_CHANGE = 1030,  // «Изменить…»: the coordinate-system dialog
+    IDC_AXES_LABEL = 1031,
+    IDC_AXES = 1032,        // what the database stores first: east or north
+    IDC_STYLE = 1033,       // the QGIS style beside each shapefile
 };
 
 // Controls of the About box.

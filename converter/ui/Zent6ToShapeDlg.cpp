@@ -16,8 +16,10 @@
 #include "tessel/support/Logger.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -55,7 +57,12 @@ const int kRunInputControls[] = {
     // The encoding too: the run took it at its start, and a list that can
     // still be changed would say something the files do not hold.
     IDC_ENCODING,
+    // So are the choices for the GIS.
+    IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE,
 };
+
+// The axis orders as the database stores them; index 1 swaps on writing.
+const char* const kAxisOrders[] = {"первая координата — восток (E)", "первая координата — север (N)"};
 
 } // namespace
 
@@ -158,6 +165,9 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     onClick(IDC_MODE_ADD, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_MODE_OVERWRITE, &CZent6ToShapeDlg::OnRadioAddSelect);
     onClick(IDC_EXECUTE, &CZent6ToShapeDlg::OnExecute);
+    onClick(IDC_SRS_CHANGE, &CZent6ToShapeDlg::OnChooseSrs);
+    connect(axesList, &QComboBox::activated, this, [this](int index) { SetSwapXY(index == 1); });
+    connect(styleCheck, &QAbstractButton::clicked, this, [this](bool on) { SetWriteStyle(on); });
     QPushButton* previewButton = AttachPreviewButton(this, sheetList, executeButton);
     connect(previewButton, &QPushButton::clicked, this, [this] { OnPreview(); });
     // Tab goes through the window as a person reads it: the database, the
@@ -167,7 +177,7 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     for (int id : {IDC_DB_PATH, IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST})
         if (QWidget* w = Control(id)) order.push_back(w);
     order.push_back(previewButton);
-    for (int id : {IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR,
+    for (int id : {IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR,
                    IDC_LINE_PATH, IDC_LINE_SELECT, IDC_LINE_CLEAR, IDC_CHANGE_FIELDS, IDC_MODE_ADD, IDC_MODE_OVERWRITE,
                    IDC_ENCODING, IDC_EXECUTE, IDC_CLOSE})
         if (QWidget* w = Control(id)) order.push_back(w);
@@ -175,7 +185,7 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     // The path fields show what the "•••" buttons chose and take no typing:
     // they look so (the window's own colour behind the text), and keep the
     // focus for copying.
-    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath}) {
+    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath, srsName}) {
         QPalette palette = field->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         field->setPalette(palette);
@@ -191,6 +201,30 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
         connect(field, &QLineEdit::textChanged, this, [this] { HideRunEnd(); });
     for (int id : {IDC_MODE_ADD, IDC_MODE_OVERWRITE})
         if (auto* b = Control<QAbstractButton>(id)) connect(b, &QAbstractButton::clicked, this, [this] { HideRunEnd(); });
+    // Context help opens the page of the window at the section about the
+    // control asked about.
+    struct Section {
+        std::vector<int> ids;
+        const char* anchor;
+    };
+    const Section sections[] = {
+        {{IDC_DB_FRAME, IDC_DB_LABEL, IDC_DB_PATH, IDC_DB_SELECT, IDC_KVS_LABEL, IDC_KVS_LIST, IDC_SHEET_LABEL,
+          IDC_SHEET_LIST},
+         "database"},
+        {{IDC_PALETTE_SELECT, IDC_PALETTE_LABEL, IDC_PALETTE_PATH}, "palette"},
+        {{IDC_GIS_FRAME, IDC_SRS_LABEL, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES_LABEL, IDC_AXES, IDC_STYLE}, "gis"},
+        {{IDC_POINT_LABEL, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR, IDC_LINE_LABEL, IDC_LINE_PATH,
+          IDC_LINE_SELECT, IDC_LINE_CLEAR},
+         "targets"},
+        {{IDC_CHANGE_FIELDS}, "fields"},
+        {{IDC_MODE_FRAME, IDC_MODE_ADD, IDC_MODE_OVERWRITE}, "mode"},
+        {{IDC_ENCODING_LABEL, IDC_ENCODING}, "encoding"},
+        {{IDC_EXECUTE, IDC_PROGRESS, IDC_CLOSE}, "run"},
+    };
+    for (const auto& [ids, anchor] : sections)
+        for (int id : ids)
+            if (QWidget* w = Control(id)) ZentSetHelpAnchor(w, QString::fromLatin1(anchor));
+    ZentSetHelpAnchor(previewButton, QStringLiteral("preview"));
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, [this] { ApplyProgress(); });
     // Button 2 reaches OnClose through OnCancel (the base connects it).
@@ -224,6 +258,9 @@ void CZent6ToShapeDlg::DoDataExchange()
     encodingList = Control<QComboBox>(IDC_ENCODING);
     executeButton = Control<QPushButton>(IDC_EXECUTE);
     progress = Control<QProgressBar>(IDC_PROGRESS);
+    srsName = Control<QLineEdit>(IDC_SRS_NAME);
+    axesList = Control<QComboBox>(IDC_AXES);
+    styleCheck = Control<QCheckBox>(IDC_STYLE);
 }
 
 void CZent6ToShapeDlg::UpdateData(bool save)
@@ -264,7 +301,9 @@ bool CZent6ToShapeDlg::OnInitDialog()
     progress->setTextVisible(true);
     progress->hide();
 
+    for (const char* order : kAxisOrders) axesList->addItem(QString::fromUtf8(order));
     LoadGisOptions();
+    ShowGisOptions();
     RestoreInputs();
     return true;
 }
@@ -281,13 +320,11 @@ void CZent6ToShapeDlg::FillWindowMenu(QMenu& menu)
                                   QStringLiteral("…"));
     srs->setObjectName(QStringLiteral("srsAction"));
     connect(srs, &QAction::triggered, this, [this] { OnChooseSrs(); });
-    QMenu* axes = menu.addMenu(QStringLiteral("Порядок осей: ") +
-                               (swapXY_ ? QStringLiteral("X↔Y") : QStringLiteral("как в БД")));
+    QMenu* axes = menu.addMenu(QStringLiteral("Порядок осей в БД: ") + QString::fromUtf8(kAxisOrders[swapXY_ ? 1 : 0]));
     axes->setObjectName(QStringLiteral("axesMenu"));
     auto* axisGroup = new QActionGroup(axes);
     for (const bool swap : {false, true}) {
-        QAction* a = axes->addAction(swap ? QStringLiteral("X↔Y (в БД первая координата — север)")
-                                          : QStringLiteral("как в БД (первая координата — X)"));
+        QAction* a = axes->addAction(QString::fromUtf8(kAxisOrders[swap ? 1 : 0]));
         a->setObjectName(swap ? QStringLiteral("axesSwapAction") : QStringLiteral("axesAsStoredAction"));
         a->setCheckable(true);
         a->setChecked(swapXY_ == swap);
@@ -328,6 +365,21 @@ void CZent6ToShapeDlg::SetSwapXY(bool swap)
 {
     swapXY_ = swap;
     platform::ProfileWriteInt(kGisSection, kSwapKey, swap ? 1 : 0);
+    ShowGisOptions();
+    emit axisOrderChanged(swap);
+}
+
+void CZent6ToShapeDlg::ShowGisOptions()
+{
+    if (!srsName) return;
+    srsName->setText(zent6_ui::SrsDisplayName(srsDefinition_));
+    srsName->setCursorPosition(0);
+    srsName->setToolTip(srsDefinition_.isEmpty()
+                            ? QStringLiteral("Файл .prj не пишется: ГИС не узнает систему координат")
+                            : QStringLiteral("Пишется в файл .prj рядом с каждым Shape файлом (") + srsDefinition_ +
+                                  QStringLiteral(")"));
+    axesList->setCurrentIndex(swapXY_ ? 1 : 0);
+    styleCheck->setChecked(writeStyle_);
 }
 
 bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition, std::string* error)
@@ -348,12 +400,14 @@ void CZent6ToShapeDlg::StoreCoordinateSystem(const QString& definition)
 {
     srsDefinition_ = definition;
     platform::ProfileWriteString(kGisSection, kSrsKey, definition);
+    ShowGisOptions();
 }
 
 void CZent6ToShapeDlg::SetWriteStyle(bool on)
 {
     writeStyle_ = on;
     platform::ProfileWriteInt(kGisSection, kStyleKey, on ? 1 : 0);
+    ShowGisOptions();
 }
 
 void CZent6ToShapeDlg::OnChooseSrs()
@@ -371,6 +425,16 @@ void CZent6ToShapeDlg::OnChooseSrs()
     if (!chosen) return;
     std::string error;
     if (!SetCoordinateSystem(*chosen, &error)) ShowError(QString::fromStdString(error), kErrorCaption);
+}
+
+void CZent6ToShapeDlg::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    CProResize::keyPressEvent(event);
 }
 
 void CZent6ToShapeDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -413,6 +477,13 @@ void CZent6ToShapeDlg::ShowError(const QString& text, const char* caption)
     platform::MessageBox(text, QString::fromUtf8(caption), platform::MB_OK | platform::MB_ICONSTOP, this);
 }
 
+// "Выбранная БД не является БД ЗЕНТ 6", with the folder and what it lacks.
+QString CZent6ToShapeDlg::NotDatabaseMessage(const QString& folder)
+{
+    return QString::fromStdString(NotDatabaseText()) + QStringLiteral("\r\nВ папке ") + folder +
+           QStringLiteral(" нет файла ZENTBASE: это не папка базы данных ЗЕНТ 6.");
+}
+
 void CZent6ToShapeDlg::OnFolderSelect()
 {
     UpdateData(true);
@@ -420,17 +491,22 @@ void CZent6ToShapeDlg::OnFolderSelect()
         platform::ChooseFolder(this, QStringLiteral("Выбор БД ЗЕНТ 6"), ChooserStart(kChooseDatabase, dbPath->text()));
     if (folder.isEmpty()) return;
     RememberChooserFolder(kChooseDatabase, folder + QStringLiteral("/"));
+    // A folder that is no database changes nothing: the database chosen
+    // before (if any) stays, with its lists.
+    if (!IsDatabaseFolder(Native(folder))) {
+        QString text = NotDatabaseMessage(folder);
+        if (!dbPath->text().isEmpty())
+            text += QStringLiteral("\r\nОстаётся выбранной прежняя БД: ") + dbPath->text();
+        platform::MessageBox(text, QString::fromStdString(CatalogueErrorCaption()),
+                             platform::MB_OK | platform::MB_ICONSTOP, this);
+        return;
+    }
     dbPath->setText(folder);
     UpdateData(true);
 
     kvsList->clear();
     sheetList->clear();
     catalogue.Clear();
-    if (!IsDatabaseFolder(Native(folder))) {
-        platform::MessageBox(QString::fromStdString(NotDatabaseText()), QString::fromStdString(CatalogueErrorCaption()),
-                             platform::MB_OK | platform::MB_ICONSTOP, this);
-        return;
-    }
     if (OnShowCVS() == 1)
         OnShowList();
     else
@@ -495,8 +571,8 @@ void CZent6ToShapeDlg::OnPaletteSelect()
     QString start = QFileInfo(palettePath->text()).path();
     start = start.isEmpty() ? QString::fromUtf8(kDefaultPaletteName)
                             : start + QLatin1Char('/') + QString::fromUtf8(kDefaultPaletteName);
-    const QString path = platform::ChooseOpenFile(this, QStringLiteral("Открыть"), start,
-                                                  QStringLiteral("Файлы Палитры (*.pal);;Все файлы (*.*)"));
+    const QString path = platform::ChooseOpenFile(this, QStringLiteral("Выбор палитры"), start,
+                                                  QStringLiteral("Файлы палитры (*.pal);;Все файлы (*.*)"));
     if (path.isEmpty()) return;
     RememberChooserFolder(kChoosePalette, path);
     palettePath->setText(path);
@@ -520,7 +596,9 @@ void CZent6ToShapeDlg::SetShapeTarget(QLineEdit* field)
     if (start.isEmpty() && field == linePath && !pointPath->text().isEmpty())
         start = QFileInfo(pointPath->text()).path();
     start = ChooserStart(kChooseShape, start);
-    QString path = platform::ChooseSaveFile(this, QStringLiteral("Открыть"), start,
+    const QString title = field == pointPath ? QStringLiteral("Выбор Shape файла (точечного)")
+                                             : QStringLiteral("Выбор Shape файла (линейного)");
+    QString path = platform::ChooseSaveFile(this, title, start,
                                             QStringLiteral("Shape файлы (*.shp);;Все файлы (*.*)"), false,
                                             QStringLiteral("Выбрать"));
     if (path.isEmpty()) return;
@@ -628,6 +706,44 @@ void CZent6ToShapeDlg::RestoreFieldSet(FieldSet& set, const QString& path)
     set.confirmed = true;
 }
 
+// A target whose fields were never chosen gets the set «Изменить атрибуты»
+// would offer (the defaults, or the fields of the table added to): the
+// window names them and asks once; Yes confirms them for that target, as
+// the field dialog would, No leaves the choice to «Изменить атрибуты».
+bool CZent6ToShapeDlg::OfferFieldSets(const QString& points, const QString& lines)
+{
+    std::vector<std::pair<FieldSet*, QString>> offered;
+    for (auto [set, path] : {std::pair{&pointFields, points}, std::pair{&lineFields, lines}}) {
+        if (path.isEmpty()) continue;
+        const std::string native = Native(path);
+        set->ForgetOtherTarget(native);
+        if (set->confirmed) continue;
+        set->Prepare(ShapeFolder(native), ShapeName(native), mode, fieldTable);
+        if (set->chosen().IsEmpty()) continue;  // nothing to offer: the check says so
+        offered.emplace_back(set, path);
+    }
+    if (offered.empty()) return true;
+    QString text = offered.size() == 1 ? QStringLiteral("Поля таблицы атрибутов не выбраны. Будут записаны:\n")
+                                       : QStringLiteral("Поля таблиц атрибутов не выбраны. Будут записаны:\n");
+    for (const auto& [set, path] : offered) {
+        QStringList names;
+        for (const COutField& f : set->chosen().Fields()) names << QString::fromStdString(f.name);
+        text += QStringLiteral("\n") +
+                (set->kind() == ShapeKind::Points ? QStringLiteral("точки (") : QStringLiteral("линии (")) +
+                QFileInfo(path).fileName() + QStringLiteral("): ") + names.join(QStringLiteral(", "));
+    }
+    text += QStringLiteral("\n\nЗаписать эти поля? «Нет» — вернуться и выбрать их кнопкой «Изменить атрибуты».");
+    if (platform::MessageBox(text, QStringLiteral("Поля таблиц атрибутов"),
+                             platform::MB_YESNO | platform::MB_ICONQUESTION, this) != platform::IDYES)
+        return false;
+    for (const auto& [set, path] : offered) {
+        set->BeginEdit();
+        set->EndEdit(1);
+        RememberFieldSet(*set);
+    }
+    return true;
+}
+
 int CZent6ToShapeDlg::RunFieldsDialog(FieldSet& set, const QString& title)
 {
     set.BeginEdit();
@@ -671,7 +787,7 @@ int CZent6ToShapeDlg::ValidateObjects()
         return 0;
     }
     if (!IsDatabaseFolder(Native(db))) {
-        ShowError(QStringLiteral("Выбранная БД не является БД ЗЕНТ 6"), kErrorCaption);
+        ShowError(NotDatabaseMessage(db), kErrorCaption);
         return 0;
     }
     if (kvsList->count() == 0) {
@@ -708,6 +824,7 @@ int CZent6ToShapeDlg::ValidateAll()
     }
     RestoreFieldSet(pointFields, points);
     RestoreFieldSet(lineFields, lines);
+    if (!OfferFieldSets(points, lines)) return 0;
     const std::string fields = CheckFieldSets(pointFields, Native(points), lineFields, Native(lines));
     if (!fields.empty()) {
         platform::MessageBox(QString::fromStdString(fields), QString::fromStdString(FieldCheckCaption()),
@@ -733,7 +850,7 @@ void CZent6ToShapeDlg::OnExecute()
         std::string error;
         if (!zent6::EsriWktFor(srsDefinition_.toStdString(), prjWkt_, error)) {
             ShowError(QString::fromStdString(error) +
-                          QStringLiteral("\nВыберите другую в контекстном меню окна («Система координат»)."),
+                          QStringLiteral("\nВыберите другую кнопкой «Изменить…» в строке «Система координат»."),
                       kErrorCaption);
             return;
         }
@@ -776,6 +893,8 @@ void CZent6ToShapeDlg::OnPreview()
     request.palettePath = Native(palettePath->text());
     request.swapXY = swapXY_;
     auto* window = new CPreviewWindow(request, this);
+    // An open preview follows a change of the axis order.
+    connect(this, &CZent6ToShapeDlg::axisOrderChanged, window, &CPreviewWindow::SetSwapXY);
     window->show();
 }
 
@@ -885,6 +1004,11 @@ void CZent6ToShapeDlg::ShowRunEnd(const RunSummary& summary)
 {
     progressTimer_.stop();
     ApplyProgress();
+    // The button that said «Остановить» says «Расчёт» again: a key meant
+    // for the stop question the run's end closed, or pressed again out of
+    // habit, must not start a run nobody saw offered. The focus goes back
+    // to where the window starts.
+    if (focusWidget() == executeButton) dbPath->setFocus(Qt::OtherFocusReason);
     const QString text = QString::fromStdString(RunEndText(summary));
     if (!text.isEmpty()) {
         progress->setRange(0, 1000);

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QContextMenuEvent;
 class QLineEdit;
@@ -115,9 +116,9 @@ public:
     // the profile, on unless the user turned it off.
     void SetWriteStyle(bool on);
     bool WriteStyle() const { return writeStyle_; }
-    // Axis order of the next runs and previews: false as stored (the first
-    // coordinate is X), true swapped (the database stores X north, Y east).
-    // Kept in the profile.
+    // Axis order of the next runs and previews, as the database stores it:
+    // false the first coordinate is east (E), written as it is; true it is
+    // north (N), written swapped. Kept in the profile; open previews follow.
     void SetSwapXY(bool swap);
     bool SwapXY() const { return swapXY_; }
     // The coordinate-system dialog; tests replace it so that no modal window
@@ -137,6 +138,10 @@ public:
     // The bar's updates reach the window at most this often.
     static constexpr int kProgressIntervalMs = 40;
 
+signals:
+    // The axis order changed (true: the first stored coordinate is north).
+    void axisOrderChanged(bool swapXY);
+
 protected:
     bool OnInitDialog() override;
     void DoDataExchange();
@@ -147,6 +152,11 @@ protected:
     void PostTerminate() override {}
 
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Enter clicks only the button that has the focus (that button takes
+    // it itself); elsewhere it does nothing: the window has no default
+    // button, and «Расчёт» must never start a run from a key pressed in a
+    // field or meant for a question that has gone.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void StoreCoordinateSystem(const QString& definition);  // already checked
@@ -158,8 +168,10 @@ private:
     int ValidateObjects();
     zent6::RunInputs TakeRunInputs();
     void ShowError(const QString& text, const char* caption);
+    static QString NotDatabaseMessage(const QString& folder);
     void SetShapeTarget(QLineEdit* field);
     int RunFieldsDialog(zent6::FieldSet& set, const QString& title);
+    bool OfferFieldSets(const QString& points, const QString& lines);
     void RefreshShapeNames();
     void FillSheetList();
     bool ConfirmReplacingShapes();
@@ -189,6 +201,9 @@ private:
     QComboBox* encodingList = nullptr;    // 1025
     QProgressBar* progress = nullptr;     // 1022
     QPushButton* executeButton = nullptr; // 1021
+    QLineEdit* srsName = nullptr;         // the coordinate system by name
+    QComboBox* axesList = nullptr;        // the axis order as the database stores it
+    QCheckBox* styleCheck = nullptr;      // the QGIS style beside each shapefile
 
     std::string pointFolder, pointName, lineFolder, lineName;
 
@@ -213,6 +228,7 @@ private:
     void RememberFieldSet(const zent6::FieldSet& set);
     void RestoreFieldSet(zent6::FieldSet& set, const QString& path);
     void LoadGisOptions();
+    void ShowGisOptions();  // the GIS row says what the next run writes
 
     // What the run's worker hands to the bar; applied on the UI thread by
     // progressTimer_ at most every kProgressIntervalMs.

@@ -314,8 +314,8 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
     setAttribute(Qt::WA_DeleteOnClose);
     // F1 opens the page about this window, not the main window's.
     ZentSetHelpId(this, kPreviewHelpId);
-    setWindowTitle(request.title.isEmpty() ? QStringLiteral("Просмотр")
-                                           : QStringLiteral("Просмотр — ") + request.title);
+    request_ = request;
+    ShowTitle();
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -370,13 +370,48 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
         platform::ProfileGetString(QString::fromUtf8(kProfileSection), QString::fromUtf8(kProfileKey)).toLatin1());
     if (!placement.isEmpty()) restoreGeometry(placement);
 
+    poll_.setInterval(30);
+    connect(&poll_, &QTimer::timeout, this, [this] { PollLoading(); });
+    StartLoading();
+}
+
+void CPreviewWindow::ShowTitle()
+{
+    // Two previews of one sheet in the two axis orders are told apart.
+    const QString order = request_.swapXY ? QStringLiteral("в БД сначала север (N)")
+                                          : QStringLiteral("в БД сначала восток (E)");
+    setWindowTitle((request_.title.isEmpty() ? QStringLiteral("Просмотр")
+                                             : QStringLiteral("Просмотр — ") + request_.title) +
+                   QStringLiteral(" (") + order + QStringLiteral(")"));
+}
+
+void CPreviewWindow::SetSwapXY(bool swap)
+{
+    if (swap == request_.swapXY) return;
+    request_.swapXY = swap;
+    ShowTitle();
+    // The objects are read again in the new order and shown whole.
+    control_->cancel.store(true);
+    if (loader_.joinable()) loader_.join();
+    poll_.stop();
+    StartLoading();
+}
+
+void CPreviewWindow::StartLoading()
+{
+    progress_->setValue(0);
+    progress_->show();
+    stop_->setEnabled(true);
+    stop_->show();
+    showAll_->setEnabled(false);
+    warnings_->hide();
     summary_->setText(QStringLiteral("Чтение объектов…"));
     control_ = std::make_shared<PreviewLoadControl>();
     {
         std::lock_guard<std::mutex> lock(HookMutex());
         control_->onProgress = LoadHook();
     }
-    loader_ = std::thread([control = control_, request, this] {
+    loader_ = std::thread([control = control_, request = request_, this] {
         // The window waits for this thread before it goes, so `this` lives.
         // Nothing may leave the thread as an exception (it would end the
         // program); memory running out is handled inside LoadPreview.
@@ -391,8 +426,6 @@ CPreviewWindow::CPreviewWindow(const PreviewRequest& request, QWidget* parent) :
         loaded_ = std::move(data);
         control->done.store(true);
     });
-    poll_.setInterval(30);
-    connect(&poll_, &QTimer::timeout, this, [this] { PollLoading(); });
     poll_.start();
 }
 

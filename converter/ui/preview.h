@@ -105,6 +105,10 @@ public:
     QString statusText() const;
     QString summaryText() const;
     QString warningText() const;
+    // The axis order of the objects (the first stored coordinate north):
+    // a change reads them again and shows them whole. The title names it.
+    void SetSwapXY(bool swap);
+    bool swapXY() const { return request_.swapXY; }
 
     // Tests: called on the reading thread as PreviewLoadControl::onProgress
     // of every window opened afterwards (empty: none).
@@ -114,6 +118,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void StartLoading();
+    void ShowTitle();
     void PollLoading();
     void UpdateStatus();
     void SavePlacement();
@@ -127,6 +133,7 @@ private:
     QLabel* status_ = nullptr;
     QString cursorText_;
 
+    PreviewRequest request_;
     std::shared_ptr<PreviewLoadControl> control_;
     std::shared_ptr<PreviewData> loaded_;  // written by the loader before control_->done
     std::thread loader_;

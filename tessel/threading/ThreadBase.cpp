@@ -167,9 +167,8 @@ platform::ManualResetEvent* CThreadBase::CancelEvent() const { return &m_shared-
 
 platform::ManualResetEvent* CThreadBase::DoneEvent() const { return &m_shared->done; }
 
-void CThreadBase::OnCancelButton(QWidget* wnd)
+int CThreadBase::AskWhileRunning(const QString& question, QWidget* wnd)
 {
-    const QString question = QString::fromUtf8("Вы действительно хотите прервать процесс?");
     // A job that ends while the question is open makes the answer moot: the
     // question closes by itself, as answered No, and the window goes on to
     // show how the job ended.
@@ -182,9 +181,15 @@ void CThreadBase::OnCancelButton(QWidget* wnd)
             if (box->text() == question) box->done(QMessageBox::No);
     });
     watch.start();
-    int answer = platform::MessageBox(question, QString::fromUtf8(kCaption),
-                                      platform::MB_YESNO | platform::MB_ICONQUESTION, wnd);
+    const int answer = platform::MessageBox(question, QString::fromUtf8(kCaption),
+                                            platform::MB_YESNO | platform::MB_ICONQUESTION, wnd);
     watch.stop();
+    return answer;
+}
+
+void CThreadBase::OnCancelButton(QWidget* wnd)
+{
+    const int answer = AskWhileRunning(QString::fromUtf8("Вы действительно хотите прервать процесс?"), wnd);
     if (answer != platform::IDYES) return;
     WaitCursor cursor;
     for (int i = 0; i < 10 && InProcess(); ++i) {
@@ -202,9 +207,8 @@ bool CThreadBase::CanCloseWindow(QWidget* wnd)
     WaitCursor cursor;
     bool mayClose = false;
     if (m_closeAttempts == 0) {
-        int answer = platform::MessageBox(
-            QString::fromUtf8("Вы действительно хотите прервать процесс\r\nи завершить работу программы?"),
-            QString::fromUtf8(kCaption), platform::MB_YESNO | platform::MB_ICONQUESTION, wnd);
+        const int answer = AskWhileRunning(
+            QString::fromUtf8("Вы действительно хотите прервать процесс\r\nи завершить работу программы?"), wnd);
         if (answer == platform::IDYES) m_closeAttempts = 1;
     } else {
         ++m_closeAttempts;

@@ -23,6 +23,7 @@
 
 #include <memory>
 
+class QString;
 class QWidget;
 
 class CThreadBase {
@@ -56,17 +57,22 @@ public:
 
 protected:
     // Asks "Вы действительно хотите прервать процесс?" (Yes/No, question
-    // icon, caption "Идут вычисления...") over wnd; on Yes requests
+    // icon, caption "Идут вычисления...") over wnd; the job's end closes
+    // the question as answered No. On Yes requests
     // cancellation up to 10 times, 100 ms apart, while the job runs. Never
     // kills the job.
     void OnCancelButton(QWidget* wnd);
     // For the window's close handler: true when the window may close now.
     // With no job: true (and the close counter goes back to 0). With a job:
-    // the first call asks for confirmation; once confirmed, each call
+    // the first call asks for confirmation (a question the job's end closes
+    // as answered No, the window staying open); once confirmed, each call
     // requests cancellation and re-posts a close request to wnd (a queued
     // call of wnd->close(), which delivers a fresh QCloseEvent), until the
     // job has ended or the 60th request closes the window anyway.
     bool CanCloseWindow(QWidget* wnd);
+    // The Yes/No question of the two above; the job's end closes it as
+    // answered No (IDNO).
+    int AskWhileRunning(const QString& question, QWidget* wnd);
     // The close counter (0 until a close was confirmed during a job).
     int CloseAttempts() const { return m_closeAttempts; }
 

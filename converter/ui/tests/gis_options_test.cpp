@@ -5,6 +5,7 @@
 #include "converter/core/palette.h"
 #include "converter/ui/SrsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -203,7 +204,7 @@ TEST_F(GisOptionsTest, TheAxisOrderIsChosenInTheMenuAndRemembered)
         dlg->FillWindowMenu(menu);
         QMenu* axes = menu.findChild<QMenu*>(QStringLiteral("axesMenu"));
         ASSERT_NE(axes, nullptr);
-        EXPECT_EQ(axes->title(), QStringLiteral("Порядок осей: как в БД"));
+        EXPECT_EQ(axes->title(), QStringLiteral("Порядок осей в БД: первая координата — восток (E)"));
         QAction* swap = nullptr;
         for (QAction* a : axes->actions())
             if (a->objectName() == QLatin1String("axesSwapAction")) swap = a;
@@ -223,7 +224,69 @@ TEST_F(GisOptionsTest, TheAxisOrderIsChosenInTheMenuAndRemembered)
     EXPECT_TRUE(dlg->SwapXY());
     QMenu menu;
     dlg->FillWindowMenu(menu);
-    EXPECT_EQ(menu.findChild<QMenu*>(QStringLiteral("axesMenu"))->title(), QStringLiteral("Порядок осей: X↔Y"));
+    EXPECT_EQ(menu.findChild<QMenu*>(QStringLiteral("axesMenu"))->title(),
+              QStringLiteral("Порядок осей в БД: первая координата — север (N)"));
+    EXPECT_EQ(Item<QComboBox>(IDC_AXES)->currentText(), QStringLiteral("первая координата — север (N)"));
+}
+
+// The three choices have a row of their own in the window: the coordinate
+// system by name with «Изменить…», the axis order by what the database
+// stores, the style switch; each says the current state and changes it.
+TEST_F(GisOptionsTest, TheChoicesHaveAVisibleRowThatSaysAndChangesThem)
+{
+    auto* name = Item<QLineEdit>(IDC_SRS_NAME);
+    auto* axes = Item<QComboBox>(IDC_AXES);
+    auto* style = Item<QCheckBox>(IDC_STYLE);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(axes, nullptr);
+    ASSERT_NE(style, nullptr);
+    for (int id : {IDC_GIS_FRAME, IDC_SRS_LABEL, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES_LABEL, IDC_AXES, IDC_STYLE})
+        EXPECT_TRUE(Item(id)->isVisible()) << id;
+    EXPECT_EQ(Text(IDC_SRS_LABEL), QStringLiteral("Система координат:"));
+    EXPECT_EQ(Text(IDC_SRS_CHANGE), QStringLiteral("Изменить…"));
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_EQ(name->text(), QStringLiteral("нет"));
+    ASSERT_EQ(axes->count(), 2);
+    EXPECT_EQ(axes->itemText(0), QStringLiteral("первая координата — восток (E)"));
+    EXPECT_EQ(axes->itemText(1), QStringLiteral("первая координата — север (N)"));
+    EXPECT_EQ(axes->currentIndex(), 0);
+    EXPECT_TRUE(style->isChecked());
+
+    // «Изменить…» opens the coordinate-system dialog with the current
+    // choice; the row then names the new one.
+    QStringList offered;
+    dlg->SetSrsDialogRunner([&](const QString& current, QWidget*) -> std::optional<QString> {
+        offered << current;
+        return QStringLiteral("EPSG:28407");
+    });
+    Click(IDC_SRS_CHANGE);
+    EXPECT_EQ(offered, QStringList{QString()});
+    EXPECT_EQ(dlg->CoordinateSystem(), QStringLiteral("EPSG:28407"));
+    EXPECT_EQ(name->text(), zent6_ui::SrsDisplayName(QStringLiteral("EPSG:28407")));
+    EXPECT_NE(name->text(), QStringLiteral("нет"));
+
+    // The axis order and the style change from the row.
+    axes->setCurrentIndex(1);
+    emit axes->activated(1);
+    EXPECT_TRUE(dlg->SwapXY());
+    style->click();
+    EXPECT_FALSE(dlg->WriteStyle());
+
+    // A change made elsewhere (the context menu) shows in the row too.
+    dlg->SetSwapXY(false);
+    EXPECT_EQ(axes->currentIndex(), 0);
+    dlg->SetWriteStyle(true);
+    EXPECT_TRUE(style->isChecked());
+
+    // Remembered for the next start.
+    dlg->SetSwapXY(true);
+    dlg->OnClose();
+    dlg.reset();
+    dlg = std::make_unique<CZent6ToShapeDlg>();
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Item<QComboBox>(IDC_AXES)->currentIndex(), 1);
+    EXPECT_EQ(Item<QLineEdit>(IDC_SRS_NAME)->text(), zent6_ui::SrsDisplayName(QStringLiteral("EPSG:28407")));
 }
 
 // Pressing «Расчёт» twice in add mode would append every object again: the

@@ -640,7 +640,8 @@ TEST_F(DialogTest, PreviewFromTheMenuAndTheButtonShowsTheChosenEntry)
     CPreviewWindow* w = windows.front();
     EXPECT_TRUE(w->isWindow());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Просмотр — ") + Item<QComboBox>(IDC_KVS_LIST)->currentText() +
-                                    QStringLiteral(" — ") + Item<QComboBox>(IDC_SHEET_LIST)->currentText());
+                                    QStringLiteral(" — ") + Item<QComboBox>(IDC_SHEET_LIST)->currentText() +
+                                    QStringLiteral(" (в БД сначала восток (E))"));
     ASSERT_TRUE(WaitUntil([w] { return !w->loading(); }));
     EXPECT_EQ(w->canvas()->data()->objectsRead, options.objectsPerFile);  // one sheet's file
     EXPECT_TRUE(w->warningText().isEmpty()) << w->warningText().toStdString();
@@ -649,6 +650,43 @@ TEST_F(DialogTest, PreviewFromTheMenuAndTheButtonShowsTheChosenEntry)
     QPointer<CPreviewWindow> guard(w);
     dlg.reset();
     EXPECT_TRUE(guard.isNull());
+}
+
+// An open preview follows a change of the axis order, and its title names
+// the order it shows.
+TEST_F(DialogTest, AnOpenPreviewFollowsTheAxisOrder)
+{
+    home.write("Zent6.pal", DefaultPaletteBytes());
+    ChooseDatabase(SampleDatabase());
+    dlg->OnPreview();
+    const auto windows = dlg->findChildren<CPreviewWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    CPreviewWindow* w = windows.front();
+    ASSERT_TRUE(WaitUntil([w] { return !w->loading(); }));
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(в БД сначала восток (E))"))) << w->windowTitle().toStdString();
+    const Box before = w->canvas()->data()->extent;
+    const std::size_t lines = w->canvas()->data()->lines.size();
+    ASSERT_GT(lines, 0u);
+
+    // Chosen in the window's row: the preview reads the objects again in
+    // the new order; every extent has its axes swapped.
+    auto* axes = Item<QComboBox>(IDC_AXES);
+    axes->setCurrentIndex(1);
+    emit axes->activated(1);
+    EXPECT_TRUE(w->swapXY());
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("(в БД сначала север (N))"))) << w->windowTitle().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !w->loading() && w->canvas()->data()->extent.xmin == before.ymin; }));
+    const Box after = w->canvas()->data()->extent;
+    EXPECT_EQ(after.xmin, before.ymin);
+    EXPECT_EQ(after.xmax, before.ymax);
+    EXPECT_EQ(after.ymin, before.xmin);
+    EXPECT_EQ(after.ymax, before.xmax);
+    EXPECT_EQ(w->canvas()->data()->lines.size(), lines);
+
+    // Back from the menu: the same preview turns back.
+    dlg->SetSwapXY(false);
+    EXPECT_FALSE(w->swapXY());
+    ASSERT_TRUE(WaitUntil([&] { return !w->loading() && w->canvas()->data()->extent.xmin == before.xmin; }));
 }
 
 // F1 in the preview opens the preview's own help page: the walk from a

@@ -5,6 +5,10 @@
 #include "converter/core/palette.h"
 #include "platform/event.h"
 
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
 #include <atomic>
 
 using namespace zent6;
@@ -202,6 +206,92 @@ TEST_F(RunTest, StartButtonAsksWhetherToStopInsteadOfStartingAgain)
     EXPECT_EQ(boxes.count(), 3u);
 }
 
+// The real questions of a run, shown as a person sees them: the run ends
+// while one is open, the question closes by itself, and the key the person
+// meant for it must not start another run.
+class RealQuestionTest : public RunTest {
+protected:
+    // Opens the question through `ask` while the run is held, lets the run
+    // end while it is open and returns once `ask` has returned. The box it
+    // saw goes to `seen`.
+    void AskWhileTheRunEnds(HeldRun& held, const std::function<void()>& ask)
+    {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            poll.stop();
+            seen = box->text();
+            held.Release();
+        });
+        poll.start();
+        ask();
+        poll.stop();
+    }
+    // Enter and Space where the focus of the window is now, as a person
+    // presses them.
+    void PressEnterAndSpace()
+    {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QWidget* target = dlg->focusWidget() ? dlg->focusWidget() : dlg.get();
+            QTest::keyClick(target, key);
+            QCoreApplication::processEvents();
+        }
+    }
+    QString seen;
+};
+
+TEST_F(RealQuestionTest, AStopQuestionClosedByTheRunsEndLeavesNoKeyThatStartsARun)
+{
+    ScriptedMessageBoxes boxes({IDYES});  // the run's append question
+    boxes.showForReal([](const platform::MessageBoxCall& c) { return c.caption == QStringLiteral("Идут вычисления..."); });
+    HeldRun held(boxes, *dlg);
+    StartRunThatAsks();
+    ASSERT_TRUE(held.WaitHeld());
+    // «Остановить» pressed as a person does: the focus is on the button.
+    Item(IDC_EXECUTE)->setFocus();
+    ASSERT_EQ(dlg->focusWidget(), Item(IDC_EXECUTE));
+    AskWhileTheRunEnds(held, [&] { Click(IDC_EXECUTE); });
+    EXPECT_EQ(seen, QStringLiteral("Вы действительно хотите прервать процесс?"));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+    EXPECT_NE(dlg->focusWidget(), Item(IDC_EXECUTE));
+
+    // The Enter meant for «Да» (and a Space) starts nothing: no new run, no
+    // question of one.
+    const std::size_t asked = boxes.count();
+    PressEnterAndSpace();
+    EXPECT_FALSE(dlg->InProcess());
+    EXPECT_EQ(boxes.count(), asked);
+    EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+}
+
+TEST_F(RealQuestionTest, TheCloseQuestionClosesByItselfWhenTheRunEnds)
+{
+    ScriptedMessageBoxes boxes({IDYES});
+    boxes.showForReal([](const platform::MessageBoxCall& c) { return c.caption == QStringLiteral("Идут вычисления..."); });
+    HeldRun held(boxes, *dlg);
+    StartRunThatAsks();
+    ASSERT_TRUE(held.WaitHeld());
+    Item(IDC_EXECUTE)->setFocus();
+    AskWhileTheRunEnds(held, [&] { dlg->close(); });
+    EXPECT_EQ(seen, QStringLiteral("Вы действительно хотите прервать процесс\r\nи завершить работу программы?"));
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    // Closed as answered No: the window stays and shows how the run ended.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+    const std::size_t asked = boxes.count();
+    PressEnterAndSpace();
+    EXPECT_FALSE(dlg->InProcess());
+    EXPECT_EQ(boxes.count(), asked);
+}
+
 TEST_F(RunTest, ClosingDuringRunAsksThenClosesWhenTheRunHasEnded)
 {
     // Append question: Yes; close question: Yes.
@@ -258,6 +348,51 @@ TEST_F(RunTest, CloseQuestionAnsweredNoKeepsTheWindowAndTheRun)
     Click(IDC_CLOSE);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), CProResize::IDCANCEL);
+}
+
+TEST_F(RunTest, TheFirstRunIntoNewTargetsOffersTheDefaultFieldsInsteadOfRefusing)
+{
+    ChooseDatabase(SampleDatabase());
+    ChoosePoints(out + "points.shp");
+    ChooseLines(out + "lines.shp");
+    // «Изменить атрибуты» never pressed: one question naming the fields;
+    // Yes runs with them.
+    ScriptedMessageBoxes boxes({IDYES});
+    Click(IDC_EXECUTE);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("Поля таблиц атрибутов"));
+    EXPECT_NE(boxes.last().icon(), platform::MB_ICONSTOP);
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+    EXPECT_GT(ShapeCount(out + "points.shp"), 0);
+    EXPECT_GT(ShapeCount(out + "lines.shp"), 0);
+    DBFHandle dbf = DBFOpen((out + "lines.dbf").c_str(), "rb");
+    ASSERT_NE(dbf, nullptr);
+    EXPECT_EQ(DBFGetFieldCount(dbf), 9);
+    EXPECT_GE(DBFGetFieldIndex(dbf, "COLORREF"), 0);
+    DBFClose(dbf);
+
+    // Said once: the next run into the same targets asks nothing of them.
+    boxes.clear();
+    boxes.push(IDYES);  // the question before objects are replaced
+    Item<QRadioButton>(IDC_MODE_OVERWRITE)->click();
+    Click(IDC_EXECUTE);
+    ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+    QCoreApplication::processEvents();
+    for (const auto& call : boxes.calls())
+        EXPECT_NE(call.caption, QStringLiteral("Поля таблиц атрибутов")) << call.text.toStdString();
+    EXPECT_EQ(dlg->lastRunSummary().end, RunSummary::End::Done);
+
+    // No leaves everything as it was.
+    ChooseLines(out + "fresh.shp");
+    boxes.clear();
+    boxes.push(IDNO);
+    Click(IDC_EXECUTE);
+    EXPECT_FALSE(dlg->InProcess());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("линии (fresh.shp)"))) << boxes.last().text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(out + "fresh.shp"));
 }
 
 TEST_F(RunTest, MissingPaletteEndsTheRunBeforeAnythingIsWritten)

@@ -4,8 +4,10 @@
 
 #include "HelpApp/ContextHelp.h"
 #include "converter/ui/Pictures.h"
+#include "converter/ui/SrsDlg.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -72,7 +74,8 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
     // The focus chain goes through the controls that take focus in reading
     // order (the table's own order jumped between columns).
     const std::vector<int> expected = {IDC_DB_PATH,      IDC_DB_SELECT,      IDC_KVS_LIST,      IDC_SHEET_LIST,
-                                       IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_POINT_PATH,    IDC_POINT_SELECT,
+                                       IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_SRS_NAME,      IDC_SRS_CHANGE,
+                                       IDC_AXES,         IDC_STYLE,          IDC_POINT_PATH,    IDC_POINT_SELECT,
                                        IDC_POINT_CLEAR,  IDC_LINE_PATH,      IDC_LINE_SELECT,   IDC_LINE_CLEAR,
                                        IDC_CHANGE_FIELDS, IDC_MODE_ADD,      IDC_MODE_OVERWRITE, IDC_ENCODING,
                                        IDC_EXECUTE,      IDC_CLOSE};
@@ -96,6 +99,9 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
         {1002, 0x20001}, {1004, 0x20},    {1005, 0x20021}, {1007, 0x20},    {1008, 0x20021},
         {1000, 0x20001}, {1011, 0x20031}, {1006, 0x30},    {1009, 0x30},    {1021, 0x20},
         {2, 0x30},       {1022, 0x20021},
+        // The row of the GIS choices, after those of the original form.
+        {1027, 0x20021}, {1028, 0x20},    {1029, 0x20021}, {1030, 0x30},    {1031, 0x20},
+        {1032, 0x20021}, {1033, 0x30},
     };
     std::vector<std::pair<int, int>> registered;
     for (const auto& area : dlg->GetAreas())
@@ -245,4 +251,31 @@ TEST_F(DialogTest, TabOrderFollowsTheReadingOrderAndPathFieldsLookReadOnly)
         EXPECT_TRUE(field->isReadOnly()) << id;
         EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window)) << id;
     }
+}
+
+// Context help on a control opens the window's page at the section about
+// it: each control names one, and the shipped page has it.
+TEST_F(DialogTest, EveryControlNamesItsSectionOfTheHelpPage)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/HELP/Zent6ToShape_00102.HTML"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString page = QString::fromUtf8(file.readAll());
+    auto expectSection = [&](QWidget* w, const char* anchor) {
+        ASSERT_NE(w, nullptr) << anchor;
+        EXPECT_EQ(ZentHelpAnchor(w, dlg.get()), QString::fromLatin1(anchor)) << tessel::ControlId(w);
+        EXPECT_TRUE(page.contains(QStringLiteral("<a name=\"%1\">").arg(QString::fromLatin1(anchor)))) << anchor;
+    };
+    const std::pair<int, const char*> controls[] = {
+        {IDC_DB_SELECT, "database"},   {IDC_SHEET_LIST, "database"}, {IDC_PALETTE_SELECT, "palette"},
+        {IDC_SRS_NAME, "gis"},         {IDC_SRS_CHANGE, "gis"},      {IDC_AXES, "gis"},
+        {IDC_STYLE, "gis"},            {IDC_POINT_SELECT, "targets"}, {IDC_LINE_PATH, "targets"},
+        {IDC_CHANGE_FIELDS, "fields"}, {IDC_MODE_ADD, "mode"},       {IDC_ENCODING, "encoding"},
+        {IDC_ENCODING_LABEL, "encoding"}, {IDC_EXECUTE, "run"},      {IDC_CLOSE, "run"},
+    };
+    for (const auto& [id, anchor] : controls) expectSection(Item(id), anchor);
+    expectSection(dlg->findChild<QPushButton*>(QStringLiteral("previewButton")), "preview");
+    // The coordinate-system dialog has no page of its own: the window's,
+    // at the section of the GIS row.
+    zent6_ui::CSrsDlg srs(QString(), dlg.get());
+    EXPECT_EQ(ZentHelpAnchor(srs.List(), dlg.get()), QStringLiteral("gis"));
 }

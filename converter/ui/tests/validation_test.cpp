@@ -44,11 +44,16 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
 
     expectRefused("Не выбрана БД ЗЕНТ 6");
 
+    // A folder that is no database is said so with its name and the file it
+    // lacks, and chooses nothing.
     std::filesystem::create_directories(data.path() / "plain");
     ChooseDatabase(data.folder() + "plain");
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Выбранная БД не является БД ЗЕНТ 6"));
-    EXPECT_EQ(Text(IDC_DB_PATH), Q(data.folder() + "plain"));
-    expectRefused("Выбранная БД не является БД ЗЕНТ 6");
+    const QString notDatabase = QStringLiteral("Выбранная БД не является БД ЗЕНТ 6\r\nВ папке ") +
+                                Q(data.folder() + "plain") +
+                                QStringLiteral(" нет файла ZENTBASE: это не папка базы данных ЗЕНТ 6.");
+    EXPECT_EQ(boxes.last().text, notDatabase);
+    EXPECT_TRUE(Text(IDC_DB_PATH).isEmpty());
+    expectRefused("Не выбрана БД ЗЕНТ 6");
 
     std::filesystem::create_directories(data.path() / "marker");
     data.write("marker/ZENTBASE", "");
@@ -58,6 +63,12 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Отсутствуют КВС!\r\n")));
     EXPECT_TRUE(boxes.last().text.contains(Q(data.folder() + "marker/r42dat.dat")));
     expectRefused("Отсутствуют КВС");
+    // The marker gone since the folder was chosen: the check names the folder.
+    std::filesystem::remove(data.path() / "marker" / "ZENTBASE");
+    expectRefused((QStringLiteral("Выбранная БД не является БД ЗЕНТ 6\r\nВ папке ") + Q(data.folder() + "marker") +
+                   QStringLiteral(" нет файла ZENTBASE: это не папка базы данных ЗЕНТ 6."))
+                      .toUtf8()
+                      .constData());
 
     WriteDatabaseWithoutSheets(data, "nosheets");
     boxes.clear();
@@ -70,6 +81,18 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     ChooseDatabase(SampleDatabase());
     ASSERT_GT(Item<QComboBox>(IDC_SHEET_LIST)->count(), 1);
     EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->itemText(0), QStringLiteral("Все листы"));
+    // Choosing a folder that is no database keeps the database and its lists.
+    {
+        const QString db = Text(IDC_DB_PATH);
+        const int kvs = Item<QComboBox>(IDC_KVS_LIST)->count(), sheets = Item<QComboBox>(IDC_SHEET_LIST)->count();
+        ChooseDatabase(data.folder() + "plain");
+        EXPECT_TRUE(boxes.last().text.startsWith(notDatabase)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.endsWith(QStringLiteral("Остаётся выбранной прежняя БД: ") + db))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(Text(IDC_DB_PATH), db);
+        EXPECT_EQ(Item<QComboBox>(IDC_KVS_LIST)->count(), kvs);
+        EXPECT_EQ(Item<QComboBox>(IDC_SHEET_LIST)->count(), sheets);
+    }
 
     // A palette without the extension "pal" is reported when chosen and
     // refused by the check.
@@ -102,10 +125,27 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     expectRefused("Выбран один и тот же Shape в качестве точечного и линейного");
 
     ChooseLines(data.file("lines.shp"));
-    expectRefused("Не были выбраны поля точечного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.");
+    // Fields never chosen are no error: the window names the fields it
+    // would write and asks; «Нет» goes back to the window.
+    const QString defaults = QStringLiteral("N, Z, Code, Text, SemanticT, ScaleT, GraphicT, Color, COLORREF");
+    auto expectFieldQuestion = [&](const QStringList& targets) {
+        boxes.clear();
+        Click(IDC_EXECUTE);
+        ASSERT_EQ(boxes.count(), 1u);
+        const QString text = boxes.last().text;
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("Поля таблиц атрибутов"));
+        EXPECT_EQ(boxes.last().icon(), platform::MB_ICONQUESTION);
+        EXPECT_EQ(boxes.last().buttons(), platform::MB_YESNO);
+        for (const QString& t : targets) EXPECT_TRUE(text.contains(t + defaults)) << text.toStdString();
+        EXPECT_EQ(text.count(defaults), targets.size()) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("«Изменить атрибуты»"))) << text.toStdString();
+        EXPECT_FALSE(dlg->InProcess());
+        EXPECT_EQ(Text(IDC_EXECUTE), QStringLiteral("Расчёт"));
+    };
+    expectFieldQuestion({QStringLiteral("точки (same.shp): "), QStringLiteral("линии (lines.shp): ")});
 
     Click(IDC_POINT_CLEAR);
-    expectRefused("Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их.");
+    expectFieldQuestion({QStringLiteral("линии (lines.shp): ")});
 
     // Fields confirmed: the check passes without a box.
     boxes.clear();
@@ -118,8 +158,8 @@ TEST_F(DialogTest, CheckBeforeRunReportsEachMessageInOrder)
     // Another target drops the confirmation again.
     ChooseLines(data.file("other.shp"));
     EXPECT_EQ(dlg->ValidateAll(), 0);
-    EXPECT_EQ(boxes.last().text,
-              QStringLiteral("Не были выбраны поля линейного Shape\r\nНажмите «Изменить атрибуты», чтобы выбрать их."));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("линии (other.shp): ") + defaults))
+        << boxes.last().text.toStdString();
 }
 
 TEST_F(DialogTest, PolygonTargetForcesOverwrite)
