@@ -266,8 +266,9 @@ void CTreeGLY::ShowContextMenu(QTreeWidgetItem* item, int x, int y)
     names_.clear();
     if (!catalog_) return;
     switch (catalog_->GetItemType(m)) {
-    case 9:
-        if (fixedMenu_) Popup(fixedMenu_, x, y);
+    case 0:
+        // A group has no code of its own: the menu of the tree.
+        ShowTreeMenu(x, y);
         break;
     case 1: {
         const int d = catalog_->GetTableDimension(m);
@@ -309,8 +310,19 @@ void CTreeGLY::ShowContextMenu(QTreeWidgetItem* item, int x, int y)
         Popup(tableMenu_, x, y);
         break;
     }
-    default: break;
+    default:
+        // Every sign has its code, text and data to pick, whatever its kind.
+        if (fixedMenu_) Popup(fixedMenu_, x, y);
+        break;
     }
+}
+
+void CTreeGLY::ShowTreeMenu(int x, int y)
+{
+    delete emptyMenu_;
+    emptyMenu_ = NewPickMenu(this);
+    AddCommand(emptyMenu_, tr("Знак по B_CODE"), ID_BY_CODE);
+    Popup(emptyMenu_, x, y);
 }
 
 void CTreeGLY::OnMenuSelect(int id)
@@ -496,13 +508,16 @@ void CTreeGLY::OnRButtonDown(QMouseEvent* e)
     clicked_ = item;
     SetDropHighlight(item);
     if (item) {
+        // The row clicked becomes the one selected: one highlight, on the
+        // row whose menu opens.
+        for (QTreeWidgetItem* selected : selectedItems())
+            if (selected != item) selected->setSelected(false);
+        setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        item->setSelected(true);
         hoverTimer_.stop();
         ShowContextMenu(item, pos.x(), pos.y());
     } else {
-        delete emptyMenu_;
-        emptyMenu_ = NewPickMenu(this);
-        AddCommand(emptyMenu_, tr("Знак по B_CODE"), ID_BY_CODE);
-        Popup(emptyMenu_, pos.x(), pos.y());
+        ShowTreeMenu(pos.x(), pos.y());
     }
 }
 

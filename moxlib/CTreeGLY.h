@@ -82,7 +82,11 @@ public:
     void BuildChildren(QTreeWidgetItem* parent, int level, int start);
     void DeleteChildren(QTreeWidgetItem* item);
     void ResetImages(bool deleteItems);
+    // The pick menu of a row: a table's entries, a sign's code, text and
+    // data; a group offers the tree's menu («Знак по B_CODE»).
     void ShowContextMenu(QTreeWidgetItem* item, int x, int y);
+    // The tree's own menu: «Знак по B_CODE».
+    void ShowTreeMenu(int x, int y);
     // Stops both timers, hides the preview, drops the menus, the bindings and
     // the expansion map.
     void Reset();
@@ -103,6 +107,7 @@ public:
     CMoxPreview* Preview() const { return preview_; }
     QMenu* FixedMenu() const { return fixedMenu_; }
     QMenu* TableMenu() const { return tableMenu_; }
+    QMenu* TreeMenu() const { return emptyMenu_; }  // «Знак по B_CODE»
     QMenu* LastMenu() const { return lastMenu_; }  // the pick menu shown last
     bool HoverTimerActive() const { return hoverTimer_.isActive(); }
     bool LeaveTimerActive() const { return leaveTimer_.isActive(); }

@@ -141,9 +141,10 @@ void SymbolsWindow::Start(const QString& library)
 void SymbolsWindow::ShowBrowser()
 {
     if (!browser_->IsOpen()) {
+        // The browser places itself as in any host: centred on this window
+        // the first time, then where the user left it, always on a screen
+        // with room for its title bar.
         browser_->Create(this);
-        // Beside the main window rather than over its lists.
-        browser_->move(frameGeometry().topRight() + QPoint(8, 0));
         if (!library_.isEmpty()) browser_->OpenLibrary(library_);
     }
     browser_->show();
@@ -204,18 +205,17 @@ bool SymbolsWindow::event(QEvent* e)
 
 void SymbolsWindow::OnPick(const MOX_MESSAGE_DATA& record)
 {
+    int code = record.code;
+    // «Знак по B_CODE» names no sign: the code is asked for first, and a
+    // cancelled question picks nothing.
+    if (record.kind == MOX_PICK_BY_CODE && (!askCode || !askCode(code))) return;
     auto* row = new QTreeWidgetItem(picks_);
     row->setText(0, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     row->setText(1, KindText(record.kind));
-    row->setText(2, QString::number(record.code));
+    row->setText(2, QString::number(code));
     row->setText(3, record.text);
     row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     picks_->scrollToItem(row);
-    int code = record.code;
-    if (record.kind == MOX_PICK_BY_CODE) {
-        if (!askCode || !askCode(code)) return;
-        row->setText(2, QString::number(code));
-    }
     ShowSample(code, tr("Знак %1 — выбран").arg(code));
 }
 

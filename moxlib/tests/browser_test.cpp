@@ -390,12 +390,36 @@ TEST_F(Browser, SignOfType9PicksThroughTheFixedMenu)
     EXPECT_EQ(Pick(tree->FixedMenu(), CTreeGLY::ID_PICK_ALL), Record(2, 300, "Болото [300]"));
 }
 
-TEST_F(Browser, OtherSignsOfferNoMenu)
+// A right click on any row makes it the one selected and opens its menu:
+// a sign of any kind offers its code, text and data, a group the tree's menu.
+TEST_F(Browser, ARightClickSelectsItsRowAndOpensItsMenu)
 {
     Open();
+    Expand("Площади");
     Expand("Линии");
-    tree->ShowContextMenu(Find("Дорога"), 1, 1);
-    EXPECT_EQ(tree->LastMenu(), nullptr);
+    QTreeWidgetItem* swamp = Find("Болото");
+    QTreeWidgetItem* road = Find("Дорога");
+    Click(swamp, Qt::LeftButton);
+    ASSERT_EQ(tree->currentItem(), swamp);
+
+    Click(road, Qt::RightButton);
+    EXPECT_EQ(tree->currentItem(), road);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{road});
+    EXPECT_EQ(tree->DropHighlight(), road);
+    ASSERT_NE(tree->FixedMenu(), nullptr);
+    ASSERT_EQ(tree->LastMenu(), tree->FixedMenu());
+    EXPECT_TRUE(tree->LastMenu()->isVisible());
+    tree->LastMenu()->hide();
+    EXPECT_EQ(Pick(tree->FixedMenu(), CTreeGLY::ID_PICK_TEXT), Record(1, 100, "Дорога [100]"));
+
+    QTreeWidgetItem* group = Find("Линии");
+    Click(group, Qt::RightButton);
+    EXPECT_EQ(tree->currentItem(), group);
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{group});
+    ASSERT_NE(tree->TreeMenu(), nullptr);
+    EXPECT_EQ(tree->LastMenu(), tree->TreeMenu());
+    EXPECT_TRUE(tree->LastMenu()->isVisible());
+    tree->LastMenu()->hide();
 }
 
 TEST_F(Browser, TablePicksFirstAndLaterEntries)

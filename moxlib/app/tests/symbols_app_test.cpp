@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -259,6 +261,53 @@ TEST_F(SymbolsApp, WindowListsPicksAndShowsTheirSample)
     EXPECT_EQ(window.Sample().pixelColor(100, 100), QColor(0, 180, 0));
     window.close();
     EXPECT_FALSE(browser->IsOpen());
+}
+
+// «Знак по B_CODE» cancelled picks nothing.
+TEST_F(SymbolsApp, ACancelledCodeQuestionAddsNoPick)
+{
+    moxlib::SymbolsWindow window;
+    int asked = 0;
+    window.askCode = [&](int&) {
+        ++asked;
+        return false;
+    };
+    window.Start(library);
+    CTreeGLY* tree = window.Browser()->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(3, tree->viewport()->height() - 3));
+    ASSERT_NE(tree->LastMenu(), nullptr);
+    tree->LastMenu()->actions().first()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.Picks()->topLevelItemCount(), 0);
+    window.close();
+}
+
+// The browser of the standalone tool places itself as in any host: centred
+// on the main window the first time, then where the user left it.
+TEST_F(SymbolsApp, TheBrowserOpensOnItsHostThenWhereItWasLeft)
+{
+    QRect left;
+    {
+        moxlib::SymbolsWindow window;
+        window.Start(library);
+        CMoxDlg* browser = window.Browser();
+        const QRect host = window.frameGeometry();
+        EXPECT_LE(std::abs(browser->geometry().center().x() - host.center().x()), 2)
+            << browser->geometry().center().x() << " " << host.center().x();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->availableGeometry().contains(browser->geometry())) << browser->geometry().x() << ","
+                                                                               << browser->geometry().y();
+        browser->move(browser->pos() + QPoint(-37, 23));
+        QApplication::processEvents();
+        left = browser->geometry();
+        window.close();
+    }
+    moxlib::SymbolsWindow again;
+    again.Start(library);
+    EXPECT_EQ(again.Browser()->geometry(), left);
+    again.close();
 }
 
 TEST_F(SymbolsApp, ProgramRendersHeadless)
