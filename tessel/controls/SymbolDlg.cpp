@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -366,6 +367,24 @@ CSymbolDlg::CSymbolDlg(QWidget* parent) : CProResize(IDD, parent, true, true)
     m_charGrid = ReplaceStatic<CSharSetStatic>(this, IDC_CHARGRID);
     if (m_fonts) connect(m_fonts, &QListWidget::currentRowChanged, this, [this] { OnFontSelChange(); });
     if (m_scripts) connect(m_scripts, &QComboBox::activated, this, [this] { OnSelScript(); });
+    // A font name typed into the field finds its font in the list: the
+    // first whose name starts with the text, case aside.
+    if (auto* name = Control<QLineEdit>(IDC_FONTNAME))
+        connect(name, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+            if (!m_fonts || text.trimmed().isEmpty()) return;
+            for (int i = 0; i < m_fonts->count(); ++i) {
+                if (!m_fonts->item(i)->text().startsWith(text.trimmed(), Qt::CaseInsensitive)) continue;
+                if (i != m_fonts->currentRow()) {
+                    const int cursor = name->cursorPosition();
+                    m_fonts->setCurrentRow(i);  // OnFontSelChange shows the whole name
+                    m_fonts->scrollToItem(m_fonts->item(i));
+                    // The typing goes on where it was: the rest of the name
+                    // stays selected after the cursor.
+                    name->setSelection(name->text().size(), cursor - name->text().size());
+                }
+                return;
+            }
+        });
 }
 
 CSymbolDlg::~CSymbolDlg() = default;
@@ -418,6 +437,8 @@ bool CSymbolDlg::OnInitDialog()
 {
     CProResize::OnInitDialog();
     setWindowIcon(m_icon);
+    // The button takes the chosen character: «OK», not the keyboard's «Ввод».
+    if (auto* ok = Control<QPushButton>(IDOK)) ok->setText(QStringLiteral("OK"));
 
     AddArea(IDC_CHARGRID, CR_GROW_DOWN | CR_GROW_RIGHT | CR_SIZE_X | CR_SIZE_Y);
     AddArea(IDC_FONTS, CR_GROW_DOWN | CR_SIZE_Y);

@@ -584,7 +584,7 @@ bool CTChoiceFromList::CheckDuplicate()
     }
     for (int r = 0; r < list_->GetItemCount(); ++r)
         if (r != choiceIndex_ && list_->GetItemText(r, 0) == text) {
-            platform::MessageBox(QStringLiteral("Введенное наименование уже имеется!"),
+            platform::MessageBox(QStringLiteral("Введённое наименование уже имеется!"),
                                  QStringLiteral("Ошибка в наименовании"), platform::MB_OK | platform::MB_ICONERROR,
                                  this);
             return false;
@@ -599,12 +599,14 @@ int CTChoiceFromList::CheckForDelete()
     const bool multi = ChoiceTypeIs(DlgMultiDelete);
     if (multi && selected >= 2) {
         const int answer = platform::MessageBox(QStringLiteral("Удалить выделенные строки?"), caption,
-                                                platform::MB_YESNO | platform::MB_ICONQUESTION, this);
+                                                platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2,
+                                                this);
         return answer == platform::IDYES ? int(IDALL) : int(platform::IDCANCEL);
     }
     const unsigned buttons = selected > 1 ? platform::MB_YESNOCANCEL : platform::MB_YESNO;
-    const int answer = platform::MessageBox(QStringLiteral("Удалить строку \"%1\"?").arg(choiceText_), caption,
-                                            buttons | platform::MB_ICONQUESTION, this);
+    // Deleting is not undone: Enter answers «Нет».
+    const int answer = platform::MessageBox(QStringLiteral("Удалить строку «%1»?").arg(choiceText_), caption,
+                                            buttons | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2, this);
     if (multi) {
         if (answer == platform::IDYES) return int(IDALL);
         if (answer == platform::IDNO) return platform::IDCANCEL;

@@ -462,7 +462,7 @@ TEST_F(Dialogs, RenameChecksTheNameAndEscapeRestoresIt)
     ASSERT_NE(editor, nullptr);
     Type(editor, QStringLiteral("Гидрография"));  // the name of another row
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Введенное наименование уже имеется!"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Введённое наименование уже имеется!"));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("Ошибка в наименовании"));
     EXPECT_EQ(boxes.last().icon(), unsigned(platform::MB_ICONERROR));
     editor = Editor(dlg);  // editing is open again
@@ -541,7 +541,8 @@ TEST_F(Dialogs, DeletingAsksAsTheTypeSays)
         dlg.GetList().SetSelIndexes(all, 3, 1);
         dlg.OnCommand(CTChoiceFromList::IDC_DELETE);
         ASSERT_EQ(boxes.count(), 2u);
-        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Удалить строку \"Растительность\"?"));
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Удалить строку «Растительность»?"));
+        EXPECT_EQ(boxes.calls()[0].type & platform::MB_DEFMASK, static_cast<unsigned>(platform::MB_DEFBUTTON2));
         EXPECT_EQ(boxes.calls()[0].caption, QStringLiteral("Удаление"));
         EXPECT_EQ(boxes.calls()[0].buttons(), unsigned(platform::MB_YESNOCANCEL));
         EXPECT_EQ(boxes.calls()[0].icon(), unsigned(platform::MB_ICONQUESTION));
