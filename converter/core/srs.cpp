@@ -91,7 +91,14 @@ std::string SystemName(const std::string& definition)
     std::string text = name && *name ? name : "без названия";
     const char* authority = srs.GetAuthorityName(nullptr);
     const char* code = srs.GetAuthorityCode(nullptr);
-    if (authority && code) text += std::string(" (") + authority + ":" + code + ")";
+    if (authority && code) {
+        // A system of the window's list goes by the name the list gives it,
+        // so that the files and the messages say what the window says.
+        const std::string key = std::string(authority) + ":" + code;
+        for (const KnownSrs& known : KnownSystems())
+            if (known.definition == key) text = known.name;
+        text += " (" + key + ")";
+    }
     return text;
 }
 

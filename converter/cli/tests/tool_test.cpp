@@ -615,7 +615,7 @@ TEST(Zent6Convert, AddingInAnotherCoordinateSystemIsRefused)
     Result r = Tool({"--db", d.db, "--kvs", "12", "--sheet", "2", "--lines", base + ".shp", "--palette", d.palette,
                      "--srs", "EPSG:4326", "--quiet"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("Pulkovo 1942 / Gauss-Kruger zone 7"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("СК-42 / Гаусс–Крюгер, зона 7 (EPSG:28407)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("WGS 84"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(base + ".shp"), shp);
     EXPECT_EQ(ReadFile(base + ".prj"), prj);
@@ -812,7 +812,7 @@ TEST(Zent6Convert, TheMetadataRecordsEachRunAndKeepsWhatAPersonWrote)
               0);
     std::string qmd = ReadFile(base + ".qmd");
     EXPECT_NE(qmd.find("КВС 12 «Дороги»; листы: N-37-1 [0]; кодировка Windows (cp1251); режим: добавление; "
-                       "порядок осей: как в БД; система координат: Pulkovo 1942 / Gauss-Kruger zone 7 (EPSG:28407); "
+                       "порядок осей: как в БД; система координат: СК-42 / Гаусс–Крюгер, зона 7 (EPSG:28407); "
                        "записано 1 линия."),
               std::string::npos)
         << qmd;
