@@ -31,6 +31,17 @@ bool Count(const char* text, long& v)
     return text && end && *end == '\0' && v > 0;
 }
 
+const char kHelp[] =
+    "zent6-bench-db --out DIR [--objects N] [--sheets N]\n"
+    "Writes a large ZENT 6 database for the conversion benchmark into DIR: one\n"
+    "KVS entry (number 1), about one object in five a point, lines of 2 to 38\n"
+    "vertices. The same arguments always give the same bytes.\n"
+    "  --out DIR      the database folder (created when missing)\n"
+    "  --objects N    objects in all (default 1000000)\n"
+    "  --sheets N     sheets they are spread over, fewer than 100000 (default 50)\n"
+    "  -h, --help     this text\n"
+    "Exit status: 0 written, 1 failed, 2 wrong arguments.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,6 +50,10 @@ int main(int argc, char** argv)
     long objects = 1000000, sheets = 50;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
         const char* v = i + 1 < argc ? argv[++i] : nullptr;
         bool ok = v != nullptr;
         if (a == "--out" && v) out = v;
