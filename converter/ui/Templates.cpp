@@ -72,41 +72,43 @@ const DialogTemplate kAboutDialog{
 // bottom. The palette column shares the width gained with the two lists on
 // its left: they take half of it, the palette field moves by half and
 // stretches by the other half, its label and button move by half.
-// Height gained is shared by the three gaps between the blocks of the form
-// (database; КВС, sheet and palette; targets and mode; buttons), so that a
-// maximised window does not gather it all in one empty band: the second
-// block moves down by a third of it, the third by two thirds, the buttons
-// by all of it. (The lists are drop-down lists: taller would not show more.)
-constexpr double kThird = 1.0 / 3.0, kTwoThirds = 2.0 / 3.0;
+// Height gained opens the gaps between the blocks of the form (database;
+// КВС, sheet, palette and the GIS row; targets and mode) a little and goes
+// mostly above the buttons, so that a maximised form neither gathers it
+// all in one band between two of its blocks nor scatters them over the
+// screen: the second block moves down by a sixth of it, the third by a
+// third, the buttons by all of it. (The lists are drop-down lists: taller
+// would not show more.)
+constexpr double kSecondBlock = 1.0 / 6.0, kThirdBlock = 1.0 / 3.0;
 const ResizeEntry kResizeEntries[] = {
-    {IDC_POINT_PATH, 0x20021, {0, kTwoThirds}},    {IDC_POINT_SELECT, 0x30, {0, kTwoThirds}},
-    {IDC_LINE_PATH, 0x20021, {0, kTwoThirds}},     {IDC_LINE_SELECT, 0x30, {0, kTwoThirds}},
-    {IDC_CHANGE_FIELDS, 0x30, {0, kTwoThirds}},    {IDC_POINT_LABEL, 0x20, {0, kTwoThirds}},
-    {IDC_LINE_LABEL, 0x20, {0, kTwoThirds}},       {IDC_MODE_FRAME, 0x20, {0, kTwoThirds}},
-    {IDC_MODE_ADD, 0x20, {0, kTwoThirds}},         {IDC_MODE_OVERWRITE, 0x20, {0, kTwoThirds}},
-    {IDC_POINT_CLEAR, 0x30, {0, kTwoThirds}},      {IDC_LINE_CLEAR, 0x30, {0, kTwoThirds}},
-    {IDC_ENCODING_LABEL, 0x20, {0, kTwoThirds}},   {IDC_ENCODING, 0x20, {0, kTwoThirds}},
+    {IDC_POINT_PATH, 0x20021, {0, kThirdBlock}},    {IDC_POINT_SELECT, 0x30, {0, kThirdBlock}},
+    {IDC_LINE_PATH, 0x20021, {0, kThirdBlock}},     {IDC_LINE_SELECT, 0x30, {0, kThirdBlock}},
+    {IDC_CHANGE_FIELDS, 0x30, {0, kThirdBlock}},    {IDC_POINT_LABEL, 0x20, {0, kThirdBlock}},
+    {IDC_LINE_LABEL, 0x20, {0, kThirdBlock}},       {IDC_MODE_FRAME, 0x20, {0, kThirdBlock}},
+    {IDC_MODE_ADD, 0x20, {0, kThirdBlock}},         {IDC_MODE_OVERWRITE, 0x20, {0, kThirdBlock}},
+    {IDC_POINT_CLEAR, 0x30, {0, kThirdBlock}},      {IDC_LINE_CLEAR, 0x30, {0, kThirdBlock}},
+    {IDC_ENCODING_LABEL, 0x20, {0, kThirdBlock}},   {IDC_ENCODING, 0x20, {0, kThirdBlock}},
     {IDC_DB_SELECT, 0x10},
     {IDC_DB_PATH, 0x20001},
-    {IDC_KVS_LABEL, 0x20, {0, kThird}},
-    {IDC_KVS_LIST, 0x20021, {0, kThird}, {0.5, 0}},
-    {IDC_SHEET_LABEL, 0x20, {0, kThird}},
-    {IDC_SHEET_LIST, 0x20021, {0, kThird}, {0.5, 0}},
+    {IDC_KVS_LABEL, 0x20, {0, kSecondBlock}},
+    {IDC_KVS_LIST, 0x20021, {0, kSecondBlock}, {0.5, 0}},
+    {IDC_SHEET_LABEL, 0x20, {0, kSecondBlock}},
+    {IDC_SHEET_LIST, 0x20021, {0, kSecondBlock}, {0.5, 0}},
     {IDC_DB_FRAME, 0x20001},
-    {IDC_PALETTE_PATH, 0x20031, {0.5, kThird}, {0.5, 0}},
-    {IDC_PALETTE_SELECT, 0x30, {0.5, kThird}},
-    {IDC_PALETTE_LABEL, 0x30, {0.5, kThird}},
+    {IDC_PALETTE_PATH, 0x20031, {0.5, kSecondBlock}, {0.5, 0}},
+    {IDC_PALETTE_SELECT, 0x30, {0.5, kSecondBlock}},
+    {IDC_PALETTE_LABEL, 0x30, {0.5, kSecondBlock}},
     {IDC_EXECUTE, 0x20},          {IDC_CLOSE, 0x30},
     {IDC_PROGRESS, 0x20021},
     // The GIS row moves with the block above it and stretches with the
     // window; its button and check box keep to its right end.
-    {IDC_GIS_FRAME, 0x20021, {0, kThird}},
-    {IDC_SRS_LABEL, 0x20, {0, kThird}},
-    {IDC_SRS_NAME, 0x20021, {0, kThird}},
-    {IDC_SRS_CHANGE, 0x30, {0, kThird}},
-    {IDC_AXES_LABEL, 0x20, {0, kThird}},
-    {IDC_AXES, 0x20021, {0, kThird}},
-    {IDC_STYLE, 0x30, {0, kThird}},
+    {IDC_GIS_FRAME, 0x20021, {0, kSecondBlock}},
+    {IDC_SRS_LABEL, 0x20, {0, kSecondBlock}},
+    {IDC_SRS_NAME, 0x20021, {0, kSecondBlock}},
+    {IDC_SRS_CHANGE, 0x30, {0, kSecondBlock}},
+    {IDC_AXES_LABEL, 0x20, {0, kSecondBlock}},
+    {IDC_AXES, 0x20021, {0, kSecondBlock}},
+    {IDC_STYLE, 0x30, {0, kSecondBlock}},
 };
 
 } // namespace

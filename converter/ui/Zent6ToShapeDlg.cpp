@@ -305,6 +305,9 @@ bool CZent6ToShapeDlg::OnInitDialog()
     LoadGisOptions();
     ShowGisOptions();
     RestoreInputs();
+    // The window starts at its first field, as the tab order does; not on
+    // a button that Enter would press.
+    dbPath->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -118,14 +118,14 @@ TEST_F(DialogTest, GrowingTheWindowMovesAndStretchesControls)
     dlg->resize(dlg->width() + 100, dlg->height() + 60);
     QCoreApplication::processEvents();
     EXPECT_EQ(Item(IDC_CLOSE)->geometry(), close.translated(100, 60));
-    EXPECT_EQ(Item(IDC_POINT_PATH)->geometry(), QRect(point.left(), point.top() + 40, point.width() + 100,
+    EXPECT_EQ(Item(IDC_POINT_PATH)->geometry(), QRect(point.left(), point.top() + 20, point.width() + 100,
                                                       point.height()));
     EXPECT_EQ(Item(IDC_DB_LABEL)->geometry(), label);
 }
 
-// Maximised, the height gained goes into the gaps between the blocks of the
-// form in equal parts instead of one empty band in the middle; every row
-// keeps its label beside its field and nothing overlaps.
+// Maximised, the height gained opens the gaps inside the form a little and
+// goes mostly above the buttons; every row keeps its label beside its field
+// and nothing overlaps.
 TEST_F(DialogTest, HeightGainedIsSharedBetweenTheBlocks)
 {
     auto gaps = [&] {
@@ -139,8 +139,11 @@ TEST_F(DialogTest, HeightGainedIsSharedBetweenTheBlocks)
     dlg->resize(dlg->width() + 400, dlg->height() + 300);
     QCoreApplication::processEvents();
     const std::vector<int> after = gaps();
+    // A sixth of the height to each gap inside the form, the rest above
+    // the buttons: the form keeps together.
+    const int expected[] = {50, 50, 200};
     for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_NEAR(after[i] - before[i], 100, 1) << "gap " << i;
+        EXPECT_NEAR(after[i] - before[i], expected[i], 1) << "gap " << i;
     for (auto [label, field] : {std::pair{IDC_KVS_LABEL, IDC_KVS_LIST}, {IDC_SHEET_LABEL, IDC_SHEET_LIST},
                                 {IDC_ENCODING_LABEL, IDC_ENCODING}})
         EXPECT_NEAR(Item(label)->geometry().center().y(), Item(field)->geometry().center().y(), 12) << label;
