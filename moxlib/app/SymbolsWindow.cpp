@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -129,7 +131,13 @@ QString SymbolsWindow::KindText(int kind)
 void SymbolsWindow::Start(const QString& library)
 {
     const QByteArray geometry = QByteArray::fromBase64(platform::ProfileGetString(kSection, kGeometry).toLatin1());
-    if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(760, 420);
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        // The first time in the middle of the screen, placed before it is
+        // shown, so that the browser opening over it knows where it is.
+        resize(760, 420);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     ShowBrowser();
     QString path = library;
