@@ -119,7 +119,16 @@ QImage RenderSign(int code, QSize size)
     image.fill(Qt::white);
     QPainter p(&image);
     CGLYBuild painter;
-    painter.DrawSymbolSample(p, code, size.width(), size.height());
+    // A picture larger than the painter's 160 x 100 sample shows the sign
+    // larger, not the same sign on more paper: the sample is drawn scaled
+    // by as much as the picture allows in both directions.
+    const double scale = std::min(size.width() / double(kSampleW), size.height() / double(kSampleH));
+    if (scale > 1.0) {
+        p.scale(scale, scale);
+        painter.DrawSymbolSample(p, code, int(std::lround(size.width() / scale)), int(std::lround(size.height() / scale)));
+    } else {
+        painter.DrawSymbolSample(p, code, size.width(), size.height());
+    }
     return image;
 }
 

@@ -21,6 +21,11 @@
 #include <string_view>
 
 namespace moxlib {
+
+namespace {
+// As the converter's batch tool: 1 the work failed, 2 wrong usage.
+constexpr int kFailed = 1;
+} // namespace
 namespace {
 
 constexpr int kMaxSide = 4096;
@@ -277,24 +282,24 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
 {
     if (!QFileInfo(o.library).isFile()) {
         err << QStringLiteral("Библиотека знаков не найдена: %1").arg(o.library) << Qt::endl;
-        return 2;
+        return kFailed;
     }
     const std::string path = QFileInfo(o.library).absoluteFilePath().toStdString();
     CGLYCatalog catalogue(path);
     CGLYCore core(path);
-    if (!catalogue.IsOk() || !core.IsOk()) return 2;  // the binding said why
+    if (!catalogue.IsOk() || !core.IsOk()) return kFailed;  // the binding said why
     if (!catalogue.GetOpenError().empty()) {
         err << QStringLiteral("Библиотека знаков не открыта: %1\n%2")
                    .arg(o.library, QString::fromStdString(catalogue.GetOpenError()))
             << Qt::endl;
-        return 2;
+        return kFailed;
     }
     QString error;
     if (o.mode == SymbolsOptions::Mode::ExportQgis) {
         QString report;
         if (!WriteQgis(catalogue, core, o.library, o.out, report, error)) {
             err << QStringLiteral("Библиотека стилей QGIS не записана: %1: %2").arg(o.out, error) << Qt::endl;
-            return 3;
+            return kFailed;
         }
         out << report << Qt::endl;
         return 0;
@@ -303,7 +308,7 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
         const QDir dir(o.out);
         if (!dir.exists() && !QDir().mkpath(o.out)) {
             err << QStringLiteral("Папка не создана: %1").arg(o.out) << Qt::endl;
-            return 3;
+            return kFailed;
         }
         int written = 0;
         std::set<int> done;  // a sign listed under several names is drawn once
@@ -316,7 +321,7 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
             if (!platform::ReplaceFileContents(QFile::encodeName(file).toStdString(),
                                                std::string_view(svg.constData(), std::size_t(svg.size())), why)) {
                 err << QStringLiteral("Рисунок не записан: %1: %2").arg(file, QString::fromStdString(why)) << Qt::endl;
-                return 3;
+                return kFailed;
             }
             ++written;
         }
@@ -326,12 +331,12 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
     if (o.mode == SymbolsOptions::Mode::Render) {
         if (core.GetSymbolType(o.code).empty()) {
             err << QStringLiteral("В библиотеке %1 нет знака с B_CODE %2.").arg(o.library).arg(o.code) << Qt::endl;
-            return 2;
+            return kFailed;
         }
         const QImage image = RenderSign(o.code, o.size);
         if (!SavePicture(image, o.out, error)) {
             err << QStringLiteral("Рисунок не записан: %1: %2").arg(o.out, error) << Qt::endl;
-            return 3;
+            return kFailed;
         }
         out << QStringLiteral("%1: знак %2 (%3), %4x%5")
                    .arg(o.out)
@@ -354,7 +359,7 @@ int RunSymbolsTool(const SymbolsOptions& o, QTextStream& out, QTextStream& err)
         const QImage sheet = RenderSheetPage(title, signs, o.columns, pages[n - 1], n, count);
         if (!SavePicture(sheet, path, error)) {
             err << QStringLiteral("Рисунок не записан: %1: %2").arg(path, error) << Qt::endl;
-            return 3;
+            return kFailed;
         }
         QString line = QStringLiteral("%1: %2, %3x%4").arg(path, CountOfSigns(int(signs.size()))).arg(sheet.width()).arg(sheet.height());
         if (count > 1) line += QStringLiteral(", лист %1 из %2").arg(n).arg(count);

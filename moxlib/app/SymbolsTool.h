@@ -35,8 +35,9 @@ bool IsHeadless(int argc, char** argv);
 QString SymbolsUsage();
 
 // Runs --render, --sheet, --export-qgis or --export-svg (a QGuiApplication
-// must exist). Exit codes: 0 done, 2 the library cannot be opened or the sign
-// is not in it, 3 the picture or export cannot be written.
+// must exist). Exit codes, as the converter's batch tool gives them: 0 done,
+// 1 failed (the library cannot be opened, the sign is not in it, the picture
+// or export cannot be written); wrong usage is 2 (the caller's part).
 int RunSymbolsTool(const SymbolsOptions& options, QTextStream& out, QTextStream& err);
 
 // Writes the QGIS style library of `library` to `xml` and the sign fonts its

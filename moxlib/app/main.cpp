@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         QString error;
         if (!moxlib::ParseSymbolsOptions(app.arguments().mid(1), options, error)) {
             err << error << "\n\n" << moxlib::SymbolsUsage();
-            return 1;
+            return 2;
         }
         if (options.mode == moxlib::SymbolsOptions::Mode::Help) {
             out << moxlib::SymbolsUsage();
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     QString error;
     if (!moxlib::ParseSymbolsOptions(app.arguments().mid(1), options, error)) {
         QTextStream(stderr) << error << "\n\n" << moxlib::SymbolsUsage();
-        return 1;
+        return 2;
     }
     moxlib::SymbolsWindow window;
     window.Start(options.library);

@@ -85,7 +85,7 @@ protected:
         QString error;
         if (!moxlib::ParseSymbolsOptions(args, o, error)) {
             if (errText) *errText = error;
-            return 1;
+            return 2;  // wrong usage, as the program answers it
         }
         QString outBuf, errBuf;
         QTextStream out(&outBuf), err(&errBuf);
@@ -178,18 +178,48 @@ TEST_F(SymbolsApp, RenderDrawsOneSampleOfTheAskedSize)
     EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 0));      // its black border
 }
 
+// A larger picture shows the sign larger: --size scales the sample, it
+// does not only add paper around it.
+TEST_F(SymbolsApp, ALargerPictureDrawsTheSignLarger)
+{
+    auto inkWidth = [](const QImage& image) {
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left + 1;
+    };
+    ASSERT_EQ(Run({"--render", "100", "--size", "160x100", "--out", Path("1.png"), library}), 0);
+    ASSERT_EQ(Run({"--render", "100", "--size", "480x300", "--out", Path("3.png"), library}), 0);
+    const QImage small(Path("1.png")), large(Path("3.png"));
+    ASSERT_EQ(large.size(), QSize(480, 300));
+    // The road across the sample, three times as thick.
+    auto thickness = [](const QImage& image) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(image.width() / 2, y) == QColor(200, 0, 0)) ++rows;
+        return rows;
+    };
+    ASSERT_GT(thickness(small), 0);
+    EXPECT_NEAR(thickness(large), 3 * thickness(small), 2);
+    EXPECT_GE(inkWidth(large), 3 * inkWidth(small) - 6);
+}
+
 TEST_F(SymbolsApp, RenderRefusesWhatItCannotDraw)
 {
     QString err;
-    EXPECT_EQ(Run({"--render", "12345", "--out", Path("x.png"), library}, nullptr, &err), 2);
+    EXPECT_EQ(Run({"--render", "12345", "--out", Path("x.png"), library}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("нет знака с B_CODE 12345")) << err.toStdString();
-    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("нет.gly")}, nullptr, &err), 2);
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("нет.gly")}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("не найдена")) << err.toStdString();
     dir.write("плохая.gly", "{\"format\": \"gly\", \"version\": 1, \"catalogue\": [");
-    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("плохая.gly")}, nullptr, &err), 2);
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("x.png"), Path("плохая.gly")}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("не открыта")) << err.toStdString();
     // A folder that does not exist: nothing half-written is left.
-    EXPECT_EQ(Run({"--render", "300", "--out", Path("нет/x.png"), library}, nullptr, &err), 3);
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("нет/x.png"), library}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("Рисунок не записан")) << err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("x.png")));
 }
@@ -322,7 +352,7 @@ TEST_F(SymbolsApp, ProgramRendersHeadless)
     EXPECT_EQ(QImage(Path("sign.png")).size(), QSize(160, 100));
     p.start(ZENT_SYMBOLS_EXE, {"--render", "100"});
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.exitCode(), 2);  // wrong usage, as zent6-convert says it
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("--out"));
 }
 
@@ -339,9 +369,9 @@ TEST_F(SymbolsApp, PicturesNeverReplaceDevicesPipesOrReadOnlyFiles)
     for (const char* target : {"pipe.png", "link.png"}) {
         SCOPED_TRACE(target);
         QString err;
-        EXPECT_EQ(Run({"--render", "300", "--out", Path(target), library}, nullptr, &err), 3);
+        EXPECT_EQ(Run({"--render", "300", "--out", Path(target), library}, nullptr, &err), 1);
         EXPECT_TRUE(err.contains("не обычный файл")) << err.toStdString();
-        EXPECT_EQ(Run({"--sheet", Path(target), library}, nullptr, &err), 3);
+        EXPECT_EQ(Run({"--sheet", Path(target), library}, nullptr, &err), 1);
         EXPECT_TRUE(err.contains("не обычный файл")) << err.toStdString();
     }
     struct stat st {};
@@ -351,11 +381,11 @@ TEST_F(SymbolsApp, PicturesNeverReplaceDevicesPipesOrReadOnlyFiles)
     EXPECT_FALSE(S_ISREG(st.st_mode));
 
     QString err;
-    EXPECT_EQ(Run({"--sheet", "/proc/version", library}, nullptr, &err), 3);
+    EXPECT_EQ(Run({"--sheet", "/proc/version", library}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("/proc/version доступен только для чтения")) << err.toStdString();
     dir.write("locked.png", "mine");
     ::chmod(dir.file("locked.png").c_str(), 0444);
-    EXPECT_EQ(Run({"--render", "300", "--out", Path("locked.png"), library}, nullptr, &err), 3);
+    EXPECT_EQ(Run({"--render", "300", "--out", Path("locked.png"), library}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("только для чтения")) << err.toStdString();
     EXPECT_EQ(dir.read("locked.png"), "mine");
 }
@@ -582,7 +612,7 @@ TEST_F(SymbolsApp, ExportsTheLibraryForQgisAndAsSvg)
 
     // A pipe in the target's place is refused, nothing hangs.
     ASSERT_EQ(::mkfifo(dir.file("труба.xml").c_str(), 0644), 0);
-    EXPECT_EQ(Run({"--export-qgis", Path("труба.xml"), sample}, nullptr, &err), 3);
+    EXPECT_EQ(Run({"--export-qgis", Path("труба.xml"), sample}, nullptr, &err), 1);
     EXPECT_TRUE(err.contains("не записана")) << err.toStdString();
 
     // From the window: the file the user chooses, the report in a box.
