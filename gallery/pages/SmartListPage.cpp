@@ -85,6 +85,14 @@ public:
                     if ((now ^ old) & tessel::LVIS_STATEIMAGEMASK) count();
                 });
         count();
+        // What the last search found.
+        auto* found = new QLabel(this);
+        found->setObjectName(QStringLiteral("found"));
+        buttons->insertWidget(2, found);
+        connect(list_, &GUICSmartList::searched, this, [found](const QString& text, int n) {
+            found->setText(n == 0 ? QStringLiteral("«%1»: не найдено").arg(text)
+                                  : QStringLiteral("«%1»: найдено строк — %2").arg(text).arg(n));
+        });
     }
 
 private:

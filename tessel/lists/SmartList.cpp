@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 using namespace tessel;
@@ -1357,14 +1358,22 @@ bool GUICSmartList::RowMatches(int row, const QString& lowered, bool fullMatch) 
     return false;
 }
 
-void GUICSmartList::Search(const QString& text, bool fullMatch, bool markAll)
+int GUICSmartList::Search(const QString& text, bool fullMatch, bool markAll)
 {
     const QString lowered = text.toLower();
     const int n = GetItemCount();
+    int found = 0;
+    // Says how many rows match, and beeps when none does.
+    auto done = [&] {
+        if (found == 0) QApplication::beep();
+        emit searched(text, found);
+        return found;
+    };
     if (markAll) {
         int first = -1;
         for (int r = 0; r < n; ++r) {
             const bool match = RowMatches(r, lowered, fullMatch);
+            if (match) ++found;
             if (match && first < 0) first = r;
             if (modelCustom_)
                 store_.SetState(r, match ? LVIS_SELECTED : 0u, LVIS_SELECTED);
@@ -1374,8 +1383,13 @@ void GUICSmartList::Search(const QString& text, bool fullMatch, bool markAll)
         viewport()->update();
         emit itemStateChanged(-1, 0, 0);
         if (first >= 0) EnsureVisible(first);
-        return;
+        return done();
     }
+    std::vector<int> matches;
+    for (int r = 0; r < n; ++r)
+        if (RowMatches(r, lowered, fullMatch)) matches.push_back(r);
+    found = static_cast<int>(matches.size());
+    if (matches.empty()) return done();
     int start = -1;
     for (int r = 0; r < n; ++r)
         if (GetItemState(r, LVIS_SELECTED)) {
@@ -1383,15 +1397,17 @@ void GUICSmartList::Search(const QString& text, bool fullMatch, bool markAll)
             break;
         }
     if (start >= 0) SetItemState(start, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    auto take = [&](int r) {
-        SetItemState(r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        mark_ = anchor_ = r;
-        EnsureVisible(r);
-    };
-    for (int r = start + 1; r < n; ++r)
-        if (RowMatches(r, lowered, fullMatch)) return take(r);
-    for (int r = 0; r <= start && r < n; ++r)
-        if (RowMatches(r, lowered, fullMatch)) return take(r);
+    // The next match after the selected row, round to the top.
+    int next = matches.front();
+    for (int r : matches)
+        if (r > start) {
+            next = r;
+            break;
+        }
+    SetItemState(next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    mark_ = anchor_ = next;
+    EnsureVisible(next);
+    return done();
 }
 
 long long GUICSmartList::DataRequests() const

@@ -203,8 +203,10 @@ public:
 
     // Ctrl+F: the search dialog, then find next or mark all.
     void OnSearch();
-    // The search itself, as confirmed in the dialog.
-    void Search(const QString& text, bool fullMatch, bool markAll);
+    // The search itself, as confirmed in the dialog. Returns how many rows
+    // match (0: nothing found, said with the error beep) and tells it by
+    // `searched`.
+    int Search(const QString& text, bool fullMatch, bool markAll);
 
     // In-place editing, answered by the owner: whether editing may begin;
     // at the end the row, whether a text was delivered (Escape and an
@@ -222,6 +224,8 @@ signals:
     void rightClicked(int row, const QPoint& clientPos);
     // A key went down (before the list handled it); set *handled to keep it.
     void keyDown(int key, Qt::KeyboardModifiers modifiers, bool* handled);
+    // A search ended: its text and how many rows match it.
+    void searched(const QString& text, int found);
 
 protected:
     virtual int PreSortItems(int column, int descending, int type);

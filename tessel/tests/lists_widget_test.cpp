@@ -283,9 +283,14 @@ TEST_F(ListsWidget, CtrlFFindsNextAndMarksAll)
     EXPECT_EQ(shownText, QStringLiteral("ОВО"));  // the last search is remembered
     EXPECT_TRUE(list.IsSelected(3));
 
+    QSignalSpy searched(&list, &GUICSmartList::searched);
     answer = {QStringLiteral("10/2021"), true, true, true};
     QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(list.GetSelectedCount(), 2);
+    // The search says how many rows it found.
+    ASSERT_EQ(searched.count(), 1);
+    EXPECT_EQ(searched.last().at(0).toString(), QStringLiteral("10/2021"));
+    EXPECT_EQ(searched.last().at(1).toInt(), 2);
     EXPECT_TRUE(list.IsSelected(0));
     EXPECT_TRUE(list.IsSelected(1));
 
@@ -299,6 +304,7 @@ TEST_F(ListsWidget, CtrlFFindsNextAndMarksAll)
     answer = {QStringLiteral("нет такого"), false, true, true};
     QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(list.GetSelectedCount(), 0);
+    EXPECT_EQ(searched.last().at(1).toInt(), 0);
 
     // Alt+S switches sorting off and on.
     QTest::keyClick(&list, Qt::Key_S, Qt::AltModifier);
