@@ -187,14 +187,36 @@ sign(3, fill(11005, area(6, [60, 60, 60])), "Здания жилые огнес�
 sign(3, fill(11006, area(6, [255, 200, 120])), "Здания жилые неогнестойкие")
 sign(3, fill(11007, area(6, [120, 60, 30])), "Здания нежилые")
 sign(3, fill(11008, area(4, BLACK, width=mm(0.4), period_x=mm(1.5))), "Здания разрушенные")
+# The table's entries each have a sign of their own: the fill tells fire
+# resistance (grey, orange; brown for non-residential), the hatch the number
+# of storeys (none for one, one direction for 2–4, crossed for 5 and more).
+FIRE_PROOF, NOT_FIRE_PROOF, NON_RESIDENTIAL = [70, 70, 70], [255, 200, 120], [120, 60, 30]
+
+
+def storeys_hatch(colour, storeys):
+    hatch = {"width": mm(0.15), "period_x": mm(0.9)}
+    if storeys == 1:
+        return []
+    layers = [area(4, colour, flags="00000", **hatch)]
+    if storeys >= 5:
+        layers.append(area(5, colour, **hatch))
+    return layers
+
+
+B_FIRE_1 = fill(11011, area(6, FIRE_PROOF), name="здание огнестойкое одноэтажное")
+B_FIRE_2 = fill(11012, area(6, FIRE_PROOF), *storeys_hatch(WHITE, 2), name="здание огнестойкое 2–4 этажа")
+B_FIRE_5 = fill(11013, area(6, FIRE_PROOF), *storeys_hatch(WHITE, 5), name="здание огнестойкое многоэтажное")
+B_WOOD_1 = fill(11014, area(6, NOT_FIRE_PROOF), name="здание неогнестойкое одноэтажное")
+B_WOOD_2 = fill(11015, area(6, NOT_FIRE_PROOF), *storeys_hatch(BROWN, 2), name="здание неогнестойкое 2–4 этажа")
+B_OTHER_5 = fill(11016, area(6, NON_RESIDENTIAL), *storeys_hatch(WHITE, 5), name="здание нежилое многоэтажное")
 table(3, "Здания по огнестойкости и этажности",
       [("Огнестойкость", ["огнестойкие", "неогнестойкие"]),
        ("Этажность", ["1 этаж", "2–4 этажа", "5 этажей и более"])],
-      {(0, 0, 0): [(11005, "Здание огнестойкое одноэтажное")],
-       (0, 1, 0): [(11005, "Здание огнестойкое 2–4 этажа")],
-       (0, 2, 0): [(11005, "Здание огнестойкое многоэтажное"), (11007, "Здание нежилое многоэтажное")],
-       (1, 0, 0): [(11006, "Здание неогнестойкое одноэтажное")],
-       (1, 1, 0): [(11006, "Здание неогнестойкое 2–4 этажа")]})
+      {(0, 0, 0): [(B_FIRE_1, "Здание огнестойкое одноэтажное")],
+       (0, 1, 0): [(B_FIRE_2, "Здание огнестойкое 2–4 этажа")],
+       (0, 2, 0): [(B_FIRE_5, "Здание огнестойкое многоэтажное"), (B_OTHER_5, "Здание нежилое многоэтажное")],
+       (1, 0, 0): [(B_WOOD_1, "Здание неогнестойкое одноэтажное")],
+       (1, 1, 0): [(B_WOOD_2, "Здание неогнестойкое 2–4 этажа")]})
 group(2, "Отдельные объекты")
 sign(3, marker(12001, glyph("church", POINT, BLACK)), "Церкви")
 sign(3, marker(12002, glyph("factoryChimney", POINT, BLACK)), "Заводы, фабрики с трубами")
