@@ -2,15 +2,31 @@
 
 #include "converter/core/catalogue.h"
 #include "converter/core/dbwriter.h"
+#include "converter/core/nomenclature.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace zent6 {
 
-double SampleSheetX(int s) { return 7400000.0 + (s % 12) * 4000.0; }
-double SampleSheetY(int s) { return 6000000.0 - (s / 12) * 5000.0; }
+namespace {
+
+// The south-west corner of the sample's 4 km by 5 km box in the middle of
+// sheet s's own frame, in whole metres of the frame's Gauss-Krüger zone.
+GkPoint SampleCorner(int s)
+{
+    SheetFrame f;
+    ParseSheetName(SampleSheetName(s), f);
+    const GkPoint c = GaussKrugerForward((f.south + f.north) / 2, (f.west + f.east) / 2, f.Zone());
+    return {std::round(c.easting - 2000.0), std::round(c.northing - 2500.0)};
+}
+
+}  // namespace
+
+double SampleSheetX(int s) { return SampleCorner(s).easting; }
+double SampleSheetY(int s) { return SampleCorner(s).northing; }
 
 
 namespace {
@@ -74,7 +90,8 @@ bool SampleHasObjectFile(int k, int s)
 SampleObjects::SampleObjects(const SampleOptions& options, int k, int s)
     : options_(options), k_(k), s_(s),
       state_(0x5A3E6ull * 1000003u + static_cast<std::uint64_t>(SampleKvsEntries().at(k).number) * 65537u +
-             static_cast<std::uint64_t>(s))
+             static_cast<std::uint64_t>(s)),
+      x0_(SampleSheetX(s)), y0_(SampleSheetY(s))
 {
 }
 
@@ -116,11 +133,11 @@ bool SampleObjects::next(SampleObject& o)
         if (rnd() % 3 == 0) r.colour |= static_cast<std::uint16_t>((rnd() % 256) << 8);
     }
 
-    // Gauss-Krüger metres around the sheet, with millimetre fractions, in
-    // the order a GIS takes them: X the easting with its zone number (zone 7,
-    // 37.5° E), Y the northing (54° N), so that the sample lies in sheet N-37
-    // read as EPSG:28407.
-    const double x0 = SampleSheetX(s_), y0 = SampleSheetY(s_);
+    // Gauss-Krüger metres in the middle of the sheet's own frame, with
+    // millimetre fractions, in the order a GIS takes them: X the easting with
+    // its zone number (zone 7 for the sheets N-37-…), Y the northing, so that
+    // read as EPSG:28407 every object lies in the sheet its name fixes.
+    const double x0 = x0_, y0 = y0_;
     o.xs.resize(n);
     o.ys.resize(n);
     double x = x0 + static_cast<double>(rnd() % 4000000) / 1000.0;

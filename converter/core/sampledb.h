@@ -30,9 +30,10 @@ struct SampleKvs {
 const std::vector<SampleKvs>& SampleKvsEntries();
 // The name of sheet s ("N-37-1", "N-37-2", ...).
 std::string SampleSheetName(int s);
-// The south-west corner of sheet s (4 km by 5 km), in Gauss-Krüger metres of
-// zone 7: X the easting with the zone number, Y the northing. Objects store
-// X first.
+// The south-west corner of the objects' box on sheet s (4 km by 5 km, in the
+// middle of the frame the sheet's name fixes), in Gauss-Krüger metres of the
+// sheet's zone (7 for N-37-…): X the easting with the zone number, Y the
+// northing. Objects store X first.
 double SampleSheetX(int s);
 double SampleSheetY(int s);
 // Whether entry k (index in SampleKvsEntries) has an object file on sheet s.
@@ -54,6 +55,7 @@ private:
     int k_, s_;
     int index_ = 0;
     std::uint64_t state_;
+    double x0_, y0_;  // the corner of the objects' box on the sheet
 };
 
 struct SampleSummary {
