@@ -557,11 +557,26 @@ bool KVStoSHP::AddPoint(Point& point, std::string& error)
 
 bool KVStoSHP::AddLine(Line& line, std::string& error)
 {
+    return AddParts(line, kvsLine, error);
+}
+
+bool KVStoSHP::AddPolygon(Line& ring, std::string& error)
+{
+    return AddParts(ring, kvsPolygon, error);
+}
+
+// A line and a polygon of one ring are stored alike: the record's shape type
+// tells them apart.
+bool KVStoSHP::AddParts(Line& line, kvsObjType shapeType, std::string& error)
+{
     line.id = -1;
     Impl& d = *d_;
     if (d.failed) return d.Fail(d.error, error);
-    if (d.type == kvsNone) d.type = kvsLine;
-    if (d.type != kvsLine) return d.Fail("Линию нельзя добавить в Shape-файл другого типа", error);
+    if (d.type == kvsNone) d.type = shapeType;
+    if (d.type != shapeType)
+        return d.Fail(shapeType == kvsLine ? "Линию нельзя добавить в Shape-файл другого типа"
+                                           : "Многоугольник нельзя добавить в Shape-файл другого типа",
+                      error);
 
     // One pass over what the caller hands (a vertex may come twice in a row): the first of
     // each run of equal vertices goes straight into the record, X and Y as
@@ -611,7 +626,7 @@ bool KVStoSHP::AddLine(Line& line, std::string& error)
     }
     if (n > (kMaxFileBytes - 100) / 16) return d.Fail("Слишком много вершин в линии", error);
     const size_t bytes = static_cast<size_t>(q - p);
-    PutLe32(p, kvsLine);
+    PutLe32(p, static_cast<uint32_t>(shapeType));
     PutLeDouble(p + 4, xmin);
     PutLeDouble(p + 12, ymin);
     PutLeDouble(p + 20, xmax);

@@ -111,6 +111,9 @@ public:
     // whose vertices are all the same point as a line of two equal vertices.
     bool AddPoint(Point& point, std::string& error);
     bool AddLine(Line& line, std::string& error);
+    // A polygon of one ring (closed, clockwise: the outside of the shape),
+    // for a shapefile of polygons; the same rules as AddLine.
+    bool AddPolygon(Line& ring, std::string& error);
 
     // Completes folder + name as a shapefile of `type` holding the shapes
     // read by ReadFromSHP and every shape added so far, in order (with no
@@ -131,6 +134,8 @@ public:
     const std::string& GetLastError() const;
 
 private:
+    bool AddParts(Line& line, kvsObjType shapeType, std::string& error);
+
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -57,9 +57,10 @@ const char* ShortUsage()
     return "usage: zent6-convert --db DIR --list\n"
            "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
            "                     [--lines FILE.shp] [--mode add|overwrite] [--encoding dos|windows]\n"
-           "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--srs EPSG:N]\n"
-           "                     [--swap-xy] [--no-style] [--yes] [--quiet]\n"
+           "                     [--palette FILE.pal] [--fields NAME,NAME,...] [--srs EPSG:N|auto]\n"
+           "                     [--swap-xy [auto]] [--frames FILE.shp] [--no-style] [--yes] [--quiet]\n"
            "       zent6-convert --db DIR --all --out-dir DIR [same options]\n"
+           "       zent6-convert --db DIR --frames FILE.shp --srs EPSG:N|auto\n"
            "       zent6-convert --help\n";
 }
 
@@ -71,10 +72,12 @@ const char* FullHelp()
            "       zent6-convert --db DIR --kvs NUMBER [--sheet INDEX|all] [--points FILE.shp]\n"
            "                     [--lines FILE.shp] [options]\n"
            "       zent6-convert --db DIR --all --out-dir DIR [options]\n"
+           "       zent6-convert --db DIR --frames FILE.shp --srs DEFINITION|auto\n"
            "\n"
            "  --db DIR              database folder (it holds the marker file ZENTBASE)\n"
            "  --list                print every КВС entry as its label, then its sheets\n"
-           "                        (one per line, indented: INDEX<TAB>NAME)\n"
+           "                        (one per line, indented: INDEX<TAB>NAME), then the\n"
+           "                        coordinate system the data suggest (see --srs auto)\n"
            "  --kvs NUMBER          the КВС entry: its number as the object files spell it\n"
            "                        (0-65535; the old signed form, -25536 for 40000, too)\n"
            "  --sheet INDEX|all     one sheet (its index in the sheet list file) or all\n"
@@ -98,9 +101,25 @@ const char* FullHelp()
            "                        nothing is reprojected. Overwriting, the .prj is this\n"
            "                        one or none (default: none); adding, an existing .prj\n"
            "                        stays and a different system is refused\n"
+           "  --srs auto            the system the data suggest: sheet names of the map\n"
+           "                        nomenclature (N-37-1, N-37-1-А, ...) fix the Gauss-Krüger\n"
+           "                        zone, the zone number in front of the eastings confirms\n"
+           "                        it and tells which coordinate is the easting; the\n"
+           "                        evidence is printed, and the tool refuses when the data\n"
+           "                        support no system\n"
            "  --swap-xy             the database stores X north and Y east (surveyors'\n"
            "                        order): the second coordinate becomes the shapes' X\n"
            "                        (default: coordinates as stored)\n"
+           "  --swap-xy auto        the axis order the coordinates suggest (the value with\n"
+           "                        the zone number in front is the easting); refused when\n"
+           "                        they do not tell\n"
+           "  --frames FILE.shp     also write the sheet index grid: one polygon per sheet\n"
+           "                        whose name is nomenclature, in the --srs system, with\n"
+           "                        the fields SHEET, NOMEN and SCALE; an existing file is\n"
+           "                        replaced only with --mode overwrite or --yes. Objects\n"
+           "                        lying outside their own sheet's frame (by more than\n"
+           "                        1 km at 1:100 000) are counted after every run with a\n"
+           "                        coordinate system, as a warning\n"
            "  --no-style            no QGIS style (.qml) beside the shapefiles (an earlier\n"
            "                        one of ours goes); by default one draws each object in\n"
            "                        its palette colour. A style that is not ours (saved by\n"
@@ -126,6 +145,20 @@ const char* FullHelp()
            "Exit codes: 0 done, 1 the conversion failed or was refused, 2 wrong usage,\n"
            "130 stopped by Ctrl-C (the files written so far stay valid).\n";
 }
+
+namespace {
+
+// "NAME.shp" (the extension in any case) with a name before it.
+bool IsShapefileName(const std::string& shp)
+{
+    std::string ext = shp.size() >= 4 ? shp.substr(shp.size() - 4) : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t slash = shp.find_last_of("/\\");
+    const std::size_t nameLength = slash == std::string::npos ? shp.size() : shp.size() - slash - 1;
+    return ext == ".shp" && nameLength > 4;
+}
+
+}  // namespace
 
 ParseResult ParseArguments(const std::vector<std::string>& args)
 {
@@ -168,8 +201,18 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.action = Action::Help;
             r.ok = true;
             return r;
-        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet" || a == "--no-style" ||
-                                   a == "--swap-xy")) {
+        } else if (a == "--swap-xy") {
+            // "--swap-xy" alone, or "--swap-xy auto" / "--swap-xy=auto".
+            if (inlineValue) {
+                if (*inlineValue != "auto") return fail("--swap-xy takes no value but \"auto\"");
+                o.swapAuto = true;
+            } else if (i + 1 < args.size() && args[i + 1] == "auto") {
+                o.swapAuto = true;
+                ++i;
+            } else {
+                o.swapXY = true;
+            }
+        } else if (inlineValue && (a == "--list" || a == "--all" || a == "--yes" || a == "--quiet" || a == "--no-style")) {
             return fail("option " + a + " takes no value");
         } else if (a == "--list") {
             list = true;
@@ -181,18 +224,22 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
             o.quiet = true;
         } else if (a == "--no-style") {
             o.style = false;
-        } else if (a == "--swap-xy") {
-            o.swapXY = true;
         } else if (a == "--db" || a == "--points" || a == "--lines" || a == "--out-dir" ||
                    a == "--palette" || a == "--kvs" || a == "--sheet" || a == "--mode" ||
-                   a == "--encoding" || a == "--fields" || a == "--srs") {
+                   a == "--encoding" || a == "--fields" || a == "--srs" || a == "--frames") {
             if (!value(v)) return fail("option " + a + " needs a value");
             if (a == "--db") o.db = v;
             else if (a == "--points") o.points = v;
             else if (a == "--lines") o.lines = v;
             else if (a == "--out-dir") o.outDir = v;
             else if (a == "--palette") o.palette = v;
-            else if (a == "--srs") o.srs = v;
+            else if (a == "--srs") {
+                o.srs = v;
+                o.srsAuto = v == "auto" || v == "AUTO";
+                if (o.srsAuto) o.srs.clear();
+            } else if (a == "--frames") {
+                o.frames = v;
+            }
             else if (a == "--kvs") {
                 o.kvs = ParseKvsNumber(v);
                 if (!o.kvs) return fail("--kvs needs a number from -32768 to 65535, not \"" + v + "\"");
@@ -240,16 +287,17 @@ ParseResult ParseArguments(const std::vector<std::string>& args)
         o.action = Action::Convert;
         if (o.points.empty() && o.lines.empty()) return fail("at least one of --points and --lines is needed");
         if (!o.outDir.empty()) return fail("--out-dir goes with --all");
-        for (const std::string& shp : {o.points, o.lines}) {
-            std::string ext = shp.size() >= 4 ? shp.substr(shp.size() - 4) : "";
-            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            const std::size_t slash = shp.find_last_of("/\\");
-            const std::size_t nameLength = slash == std::string::npos ? shp.size() : shp.size() - slash - 1;
-            if (!shp.empty() && (ext != ".shp" || nameLength <= 4))
-                return fail("a shapefile is named NAME.shp, not \"" + shp + "\"");
-        }
+        for (const std::string& shp : {o.points, o.lines})
+            if (!shp.empty() && !IsShapefileName(shp)) return fail("a shapefile is named NAME.shp, not \"" + shp + "\"");
+    } else if (!o.frames.empty()) {
+        o.action = Action::Frames;
     } else {
-        return fail("one of --list, --kvs NUMBER and --all is needed");
+        return fail("one of --list, --kvs NUMBER, --all and --frames is needed");
+    }
+    if (!o.frames.empty()) {
+        if (o.action == Action::List) return fail("--frames goes with --kvs, --all or alone");
+        if (o.srs.empty() && !o.srsAuto) return fail("--frames needs a coordinate system: --srs DEFINITION or --srs auto");
+        if (!IsShapefileName(o.frames)) return fail("a shapefile is named NAME.shp, not \"" + o.frames + "\"");
     }
     r.ok = true;
     return r;

@@ -7,7 +7,7 @@
 
 namespace zent6cli {
 
-enum class Action { Help, List, Convert, ConvertAll };
+enum class Action { Help, List, Convert, ConvertAll, Frames };
 
 struct Options {
     Action action = Action::Convert;
@@ -21,8 +21,11 @@ struct Options {
     std::string palette;            // "" = the suite default
     std::vector<std::string> fields; // empty = the default choice
     std::string srs;                // coordinate system for the .prj files, "" = none
+    bool srsAuto = false;           // --srs auto: the system the sheet names and coordinates suggest
     bool style = true;              // write the QGIS style (.qml) beside each shapefile
     bool swapXY = false;            // the first stored coordinate is north (becomes Y)
+    bool swapAuto = false;          // --swap-xy auto: the axis order the coordinates suggest
+    std::string frames;             // --frames: the sheet index grid as a polygon shapefile
     bool yes = false;
     bool quiet = false;
 };

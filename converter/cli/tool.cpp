@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -12,8 +13,10 @@
 #include "converter/cli/options.h"
 #include "converter/core/catalogue.h"
 #include "converter/core/fieldsets.h"
+#include "converter/core/nomenclature.h"
 #include "converter/core/palette.h"
 #include "converter/core/run.h"
+#include "converter/core/sheetframes.h"
 #include "converter/core/srs.h"
 #include "platform/event.h"
 #include "platform/fileerror.h"
@@ -213,15 +216,34 @@ public:
         }
         if (!OpenDatabase()) return kExitFailed;
         if (o_.action == Action::List) return List();
+        if (o_.srsAuto || o_.swapAuto) {
+            if (const int rc = ApplySuggestion(); rc != kExitDone) return rc;
+        }
+        // The index grid: refused before anything is converted when it would
+        // replace a file without the user's word.
+        if (!o_.frames.empty()) {
+            std::error_code ec;
+            if (SameShapefile(o_.frames, o_.points) || SameShapefile(o_.frames, o_.lines))
+                return Refuse("Рамки листов и объекты нельзя записать в один Shape файл " + o_.frames,
+                              zent6::CatalogueErrorCaption());
+            if (!IsFolder(zent6::ShapeFolder(o_.frames)))
+                return Refuse(FolderProblem("Папка для Shape файла недоступна: ", zent6::ShapeFolder(o_.frames)),
+                              zent6::CatalogueErrorCaption());
+            const std::string existing = platform::ExistingSpelling(o_.frames.substr(0, o_.frames.size() - 4) + ".shp");
+            if (fs::exists(fs::symlink_status(existing, ec)) && o_.mode != 1 && !o_.yes)
+                return Refuse("Файл рамок листов " + existing +
+                                  " уже существует; чтобы заменить его, запустите с --mode overwrite или --yes",
+                              zent6::CatalogueErrorCaption());
+        }
+        if (o_.action == Action::Frames) {
+            if (const int rc = ResolveSrs(); rc != kExitDone) return rc;
+            return WriteFrames();
+        }
 
         palette_ = o_.palette.empty() ? zent6::DefaultPalettePath() : o_.palette;
         if (!zent6::HasPaletteExtension(palette_)) return Refuse(zent6::NotPaletteText(), zent6::PaletteErrorCaption());
         // An unknown coordinate system is refused before anything is written.
-        if (!o_.srs.empty()) {
-            std::string error;
-            if (!zent6::EsriWktFor(o_.srs, prjWkt_, error))
-                return Refuse(error, zent6::CatalogueErrorCaption());
-        }
+        if (const int rc = ResolveSrs(); rc != kExitDone) return rc;
 
         if (o_.action == Action::Convert) {
             const std::string points = o_.points;
@@ -246,8 +268,9 @@ public:
                                                    std::to_string(*o_.kvs),
                               zent6::CatalogueErrorCaption());
             }
-            const int rc = Convert(k, sheets, !o_.sheet, points, lines);
+            int rc = Convert(k, sheets, !o_.sheet, points, lines);
             PrintTotals();
+            if (rc == kExitDone && !o_.frames.empty()) rc = WriteFrames();
             return rc;
         }
 
@@ -272,10 +295,74 @@ public:
             if (r == kExitInterrupted) break;
         }
         PrintTotals();
+        if (rc == kExitDone && !o_.frames.empty()) rc = WriteFrames();
         return rc;
     }
 
 private:
+    // --srs auto and --swap-xy auto: what the sheet names and coordinates
+    // of the database (of the chosen КВС entry) suggest, said with its
+    // evidence; refused when they support nothing.
+    int ApplySuggestion()
+    {
+        const zent6::PlacementSuggestion s =
+            zent6::SuggestPlacementForDatabase(o_.db, o_.action == Action::Convert ? *o_.kvs : -1);
+        if (o_.srsAuto && s.definition.empty())
+            return Refuse("Система координат не определена по данным: " + Printable(s.text) +
+                              ". Укажите её: --srs EPSG:N",
+                          zent6::CatalogueErrorCaption());
+        if (o_.swapAuto && s.eastingIs == 0)
+            return Refuse("Порядок осей не определён по данным: " + Printable(s.text) +
+                              ". Укажите его: --swap-xy или без него",
+                          zent6::CatalogueErrorCaption());
+        if (o_.srsAuto) o_.srs = s.definition;
+        if (o_.swapAuto) o_.swapXY = s.swapXY();
+        if (!o_.quiet) {
+            io_.err << kProgram << "по данным: " << Printable(s.text) << "\n";
+            if (o_.srsAuto && !s.alternatives.empty()) io_.err << kProgram << Printable(s.alternatives) << "\n";
+        }
+        return kExitDone;
+    }
+
+    int ResolveSrs()
+    {
+        if (o_.srs.empty()) return kExitDone;
+        std::string error;
+        if (!zent6::EsriWktFor(o_.srs, prjWkt_, error)) return Refuse(error, zent6::CatalogueErrorCaption());
+        return kExitDone;
+    }
+
+    // The sheets of the database that hold objects, in the sheet list's order.
+    std::vector<std::string> DatabaseSheets() const
+    {
+        std::vector<std::pair<std::int32_t, std::string>> all;
+        for (const auto& sheets : catalogue_.sheetsByKvs())
+            for (const zent6::SheetEntry& e : sheets) all.emplace_back(e.index, e.label);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        std::vector<std::string> names;
+        for (const auto& [index, name] : all) names.push_back(name);
+        return names;
+    }
+
+    int WriteFrames()
+    {
+        std::vector<std::string> skipped;
+        std::string error;
+        int written = 0;
+        if (!zent6::WriteSheetFrames(o_.frames, DatabaseSheets(), o_.srs, prjWkt_, o_.encoding, error, &skipped,
+                                     &written))
+            return Refuse("Рамки листов не записаны: " + error, zent6::CatalogueErrorCaption());
+        if (!skipped.empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < skipped.size() && i < 10; ++i) names += (i ? ", " : "") + Printable(skipped[i]);
+            if (skipped.size() > 10) names += ", …";
+            io_.err << kProgram << "warning: листы без рамки (названия не по номенклатуре): " << names << "\n";
+        }
+        if (!o_.quiet) io_.out << "frames " << o_.frames << ": " << written << " sheets\n";
+        return kExitDone;
+    }
+
     bool OpenDatabase()
     {
         const std::string db = o_.db;
@@ -307,6 +394,11 @@ private:
                 for (const zent6::SheetEntry& s : catalogue_.sheetsByKvs()[k])
                     io_.out << "    " << s.index << "\t" << Printable(s.label) << "\n";
         }
+        // The coordinate system the data suggest, as a comment line after
+        // the entries (a script reading the list skips lines with "#").
+        if (!catalogue_.kvsNumbers().empty())
+            io_.out << "# система координат по данным: " << Printable(zent6::SuggestPlacementForDatabase(o_.db).text)
+                    << "\n";
         return kExitDone;
     }
 
@@ -383,7 +475,7 @@ private:
     }
 
     ToolIo& io_;
-    const Options& o_;
+    Options o_;  // "auto" choices are settled in here
     zent6::Catalogue catalogue_;
     zent6::ConversionRun run_;
     std::string palette_;
@@ -403,7 +495,8 @@ int RunTool(const std::vector<std::string>& args, ToolIo& io)
     // Every path the user typed means what it means in the folder the tool
     // was started in, whatever happens later.
     Options options = parsed.options;
-    for (std::string* path : {&options.db, &options.points, &options.lines, &options.outDir, &options.palette})
+    for (std::string* path : {&options.db, &options.points, &options.lines, &options.outDir, &options.palette,
+                              &options.frames})
         *path = platform::AbsolutePath(*path);
     Tool tool(io, options);
     return tool.Run();

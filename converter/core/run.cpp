@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "converter/core/sheetframes.h"
 #include "converter/core/targetcommit.h"
 #include "converter/core/triplecheck.h"
 #include "platform/codepage.h"
@@ -437,6 +438,17 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         progress_->Start(total);
     }
 
+    // With a coordinate system known, objects that lie outside the frame
+    // their sheet's name fixes are counted: a sign of a wrong system or axis
+    // order, told after the run, never a refusal.
+    placement_.reset();
+    if (!in.prjWkt.empty()) {
+        std::vector<SheetPlacementCheck::File> files;
+        for (const SheetEntry& s : in.sheets)
+            files.push_back({ExistingObjectFilePath(in.dbFolder, in.kvsNumber, s.index), s.label});
+        placement_ = std::make_unique<SheetPlacementCheck>(in.prjWkt, files);
+    }
+
     bool failed = false;
     for (Pass* p : {&lines, &points}) {
         // A stop request ends the run after the pass it came in: the point
@@ -448,6 +460,11 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
     }
 
     spool_.reset();
+    if (placement_) {
+        summary_.outsideSheets = placement_->Outside();
+        for (const std::string& text : placement_->WarningTexts()) AddWarning(text);
+        placement_.reset();
+    }
     pointFields.stale = true;
     lineFields.stale = true;
     if (ui.CanContinue() && !failed) progress_->Complete();
@@ -755,11 +772,12 @@ void ConversionRun::TakeObject(Pass& pass, const std::string& path, std::uint64_
     RunUi& ui = *ui_;
     const bool pointPass = pass.kind == ShapeKind::Points;
     if (in_->swapXY) std::swap(xs, ys);  // the first coordinate is north
+    const bool ours = pointPass ? object_.pointCount == 1 : object_.pointCount != 1;
+    if (placement_ && ours) placement_->Object(path, xs, ys);
     colour_ = palette_.Colour(object_.colour);
     KVStoSHP* shapes = pass.shapes;
     int id = -1;
     bool taken = false;
-    const bool ours = pointPass ? object_.pointCount == 1 : object_.pointCount != 1;
     if (ours && !AllFinite(xs, ys)) {
         // A coordinate that is not a number (or infinite) would make
         // the shape and the file's extent meaningless: skipped.

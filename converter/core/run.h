@@ -30,6 +30,7 @@
 #include "converter/core/objectfile.h"
 #include "converter/core/pointspool.h"
 #include "converter/core/palette.h"
+#include "converter/core/sheetframes.h"
 
 namespace platform { class ManualResetEvent; }
 
@@ -145,6 +146,9 @@ struct RunSummary {
     int warnings = 0;
     std::vector<std::string> warningTexts;  // the first warnings, each once (at most kWarningTextsKept)
     int errors = 0;            // messages with the stop icon or plain error boxes shown
+    // With a coordinate system chosen: the sheets whose objects lie outside
+    // the frame the sheet's name fixes (each also one of the warnings).
+    std::vector<SheetPlacementCheck::SheetCount> outsideSheets;
 };
 
 inline constexpr std::size_t kWarningTextsKept = 10;  // as many as the message after a run shows
@@ -247,6 +251,7 @@ private:
     std::set<std::string> warningsSeen_;  // an object file may be read by both passes
     // The points the line pass met, for the point pass (both targets chosen).
     std::unique_ptr<PointSpool> spool_;
+    std::unique_ptr<SheetPlacementCheck> placement_;  // with a coordinate system chosen
     std::size_t pointFiles_ = 0;  // object files the point pass took up so far
     std::vector<std::uint64_t> sheetBytes_;  // bytes of each object file of the run, for the bar
 };

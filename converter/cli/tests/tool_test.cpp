@@ -85,7 +85,9 @@ TEST(Zent6Convert, ListShowsTheLabelsAndTheSheets)
     Db d;
     Result r = Tool({"--db", d.db, "--list"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n40000 - Высоты\n    1\tN-37-2\n");
+    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n40000 - Высоты\n    1\tN-37-2\n"
+                     "# система координат по данным: по номенклатуре листов N-37-1, N-37-2, N-37-3 — зона 7, "
+                     "но координаты не похожи на координаты Гаусса–Крюгера: система не предложена\n");
 }
 
 TEST(Zent6Convert, ConvertsOneEntryIntoBothShapefiles)
@@ -442,7 +444,9 @@ TEST(Zent6Convert, UpperCaseDatabaseNamesAndAnUpperCaseTarget)
     }
     Result r = Tool({"--db", d.db, "--list"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n40000 - Высоты\n    1\tN-37-2\n");
+    EXPECT_EQ(r.out, "12 - Дороги\n    0\tN-37-1\n    2\tN-37-3\n40000 - Высоты\n    1\tN-37-2\n"
+                     "# система координат по данным: по номенклатуре листов N-37-1, N-37-2, N-37-3 — зона 7, "
+                     "но координаты не похожи на координаты Гаусса–Крюгера: система не предложена\n");
 
     r = Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/r.shp", "--palette", d.palette});
     ASSERT_EQ(r.code, 0) << r.err;
