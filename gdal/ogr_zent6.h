@@ -4,7 +4,8 @@
 // layers per КВС entry that has object files: "<number>_points" and
 // "<number>_lines", named as zent6-convert --all names its shapefiles, with the
 // fields of the converter's default field set plus the sheet's name. Open
-// options: PALETTE, SRS and SWAP_XY (the converter's --swap-xy). Text is
+// options: PALETTE, SRS (or AUTO), SWAP_XY (the converter's --swap-xy) and
+// FRAMES (a last layer "sheet_frames" with the sheets' frames). Text is
 // decoded from cp866 at this edge; everything GDAL sees is UTF-8.
 #pragma once
 
@@ -118,18 +119,41 @@ private:
     std::vector<bool> warned_;  // a damaged file is reported once
 };
 
+// The sheet index grid: one polygon per sheet whose name is nomenclature,
+// in the dataset's coordinate system (present only when it has one).
+class OGRZent6FramesLayer final : public OGRLayer, public OGRGetNextFeatureThroughRaw<OGRZent6FramesLayer> {
+    DEFINE_GET_NEXT_FEATURE_THROUGH_RAW(OGRZent6FramesLayer)
+
+public:
+    OGRZent6FramesLayer(const std::vector<std::string>& sheetNames, const OGRSpatialReference& srs);
+    ~OGRZent6FramesLayer() override;
+
+    void ResetReading() override { next_ = 0; }
+    OGRFeatureDefn* GetLayerDefn() override { return defn_; }
+    int TestCapability(const char* capability) override;
+    GIntBig GetFeatureCount(int) override { return static_cast<GIntBig>(features_.size()); }
+    OGRFeature* GetFeature(GIntBig fid) override;
+    OGRFeature* GetNextRawFeature();
+
+private:
+    OGRFeatureDefn* defn_ = nullptr;
+    std::vector<std::unique_ptr<OGRFeature>> features_;
+    std::size_t next_ = 0;
+};
+
 class OGRZent6DataSource final : public GDALDataset {
 public:
     // Opens the folder; false with a CPLError when it is not a readable
     // database or an open option is wrong.
     bool Open(const char* path, CSLConstList openOptions);
 
-    int GetLayerCount() override { return static_cast<int>(layers_.size()); }
+    int GetLayerCount() override { return static_cast<int>(layers_.size()) + (frames_ ? 1 : 0); }
     OGRLayer* GetLayer(int i) override;
     int TestCapability(const char*) override { return FALSE; }
 
 private:
     std::vector<std::unique_ptr<OGRZent6Layer>> layers_;
+    std::unique_ptr<OGRZent6FramesLayer> frames_;  // FRAMES=YES: after the entries' layers
 };
 
 // True when the path is a folder holding the marker file (any case), or the

@@ -3,7 +3,10 @@
 #include "gdal/ogr_zent6.h"
 
 #include "converter/core/catalogue.h"
+#include "converter/core/nomenclature.h"
 #include "converter/core/qmlstyle.h"
+
+#include <algorithm>
 
 #include <cpl_string.h>
 #include <ogr_spatialref.h>
@@ -29,6 +32,21 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     };
     std::unique_ptr<OGRSpatialReference, SrsRelease> srs;
     const char* srsOption = CSLFetchNameValue(openOptions, "SRS");
+    // SRS=AUTO: the system the sheet names and coordinates suggest (with
+    // SWAP_XY, unless given, the axis order they suggest); without one the
+    // layers have no system, and a warning says why.
+    std::string suggested, evidence;
+    int suggestedSwap = 0;
+    if (srsOption && EQUAL(srsOption, "AUTO")) {
+        const zent6::PlacementSuggestion s = zent6::SuggestPlacementForDatabase(path);
+        evidence = s.text;
+        suggested = s.definition;
+        suggestedSwap = s.eastingIs;
+        if (suggested.empty())
+            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s: система координат не определена по данным: %s", path,
+                     s.text.c_str());
+        srsOption = suggested.c_str();
+    }
     if (srsOption && *srsOption) {
         srs.reset(new OGRSpatialReference());
         srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -38,7 +56,8 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         }
     }
 
-    const bool swapXY = CPLTestBool(CSLFetchNameValueDef(openOptions, "SWAP_XY", "NO"));
+    const char* swapOption = CSLFetchNameValue(openOptions, "SWAP_XY");
+    const bool swapXY = swapOption ? CPLTestBool(swapOption) : suggestedSwap == 2;
 
     // The converter's rules: the same catalogue, refused where the converter
     // refuses it, with the same warnings.
@@ -75,6 +94,7 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
                                                          files, palette, srs.get(), swapXY, summary);
             layer->SetMetadataItem("DESCRIPTION", name.c_str());
             layer->SetMetadataItem("KVS_NUMBER", number.c_str());
+            if (!evidence.empty()) layer->SetMetadataItem("SRS_EVIDENCE", evidence.c_str());
             // The style the converter writes beside its shapefiles, for the
             // QGIS plugin to apply: one style for both routes into QGIS.
             layer->SetMetadataItem("STYLE",
@@ -85,13 +105,34 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
             layers_.push_back(std::move(layer));
         }
     }
+    // FRAMES=YES: the sheet index grid, when the layers have a coordinate
+    // system: every sheet that holds objects of some entry, in the sheet
+    // list's order.
+    if (CPLTestBool(CSLFetchNameValueDef(openOptions, "FRAMES", "NO"))) {
+        if (!srs) {
+            CPLError(CE_Failure, CPLE_IllegalArg,
+                     "ZENT6: FRAMES=YES: рамкам листов нужна система координат (SRS=EPSG:N или SRS=AUTO)");
+            return false;
+        }
+        std::vector<std::pair<std::int32_t, std::string>> all;
+        for (const auto& sheets : catalogue.sheetsByKvs())
+            for (const auto& e : sheets) all.emplace_back(e.index, e.label);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        std::vector<std::string> names;
+        for (const auto& [index, name] : all) names.push_back(name);
+        frames_ = std::make_unique<OGRZent6FramesLayer>(names, *srs);
+        frames_->SetMetadataItem("DESCRIPTION", "Рамки листов");
+        if (!evidence.empty()) frames_->SetMetadataItem("SRS_EVIDENCE", evidence.c_str());
+    }
     return true;
 }
 
 OGRLayer* OGRZent6DataSource::GetLayer(int i)
 {
-    if (i < 0 || i >= static_cast<int>(layers_.size())) return nullptr;
-    return layers_[static_cast<std::size_t>(i)].get();
+    if (i >= 0 && i < static_cast<int>(layers_.size())) return layers_[static_cast<std::size_t>(i)].get();
+    if (frames_ && i == static_cast<int>(layers_.size())) return frames_.get();
+    return nullptr;
 }
 
 }  // namespace zent6gdal

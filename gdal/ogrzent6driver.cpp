@@ -94,9 +94,13 @@ extern "C" void RegisterOGRZENT6()
                             "  <Option name='PALETTE' type='string' description='Palette file (768 bytes) "
                             "that gives COLORREF; the suite default when not set'/>"
                             "  <Option name='SRS' type='string' description='Coordinate system of the "
-                            "layers, e.g. EPSG:28407; none when not set'/>"
+                            "layers, e.g. EPSG:28407, or AUTO: the system the sheet names and coordinates suggest; "
+                            "none when not set'/>"
                             "  <Option name='SWAP_XY' type='boolean' default='NO' description='The database "
-                            "stores X north and Y east: the second coordinate becomes X'/>"
+                            "stores X north and Y east: the second coordinate becomes X (with SRS=AUTO, the order the "
+                            "coordinates suggest when not set)'/>"
+                            "  <Option name='FRAMES' type='boolean' default='NO' description='Also a layer "
+                            "sheet_frames: the frame of every sheet named in the map nomenclature, in the SRS'/>"
                             "</OpenOptionList>");
     driver->pfnIdentify = Identify;
     driver->pfnOpen = Open;

@@ -654,6 +654,60 @@ TEST_F(Zent6Driver, TheSampleLiesInSheetN37AndSwapXYSwapsTheAxes)
     }
 }
 
+// SRS=AUTO: the sample's sheet names (N-37-…) and the zone number in front
+// of its eastings give Pulkovo 1942 / Gauss-Krüger zone 7 in the stored
+// axis order; each layer says why. Swapped objects are read swapped back.
+TEST_F(Zent6Driver, SrsAutoTakesTheSystemTheDataSuggest)
+{
+    Dataset ds = OpenWith(db(), "ZENT6", {"SRS=AUTO"});
+    ASSERT_TRUE(ds);
+    OGRLayer* layer = ds->GetLayer(0);
+    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    ASSERT_TRUE(srs);
+    EXPECT_STREQ(srs->GetAuthorityCode(nullptr), "28407");
+    const char* evidence = layer->GetMetadataItem("SRS_EVIDENCE");
+    ASSERT_TRUE(evidence);
+    EXPECT_NE(std::string(evidence).find("по номенклатуре листов N-37-1"), std::string::npos) << evidence;
+
+    Dataset plain = OpenWith(db(), "ZENT6");
+    ASSERT_TRUE(plain);
+    std::unique_ptr<OGRFeature> a(plain->GetLayer(0)->GetNextFeature());
+    std::unique_ptr<OGRFeature> b(layer->GetNextFeature());
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->GetGeometryRef()->Equals(b->GetGeometryRef()));  // the stored order: no swap
+}
+
+// FRAMES=YES adds the sheet index grid as a last layer: one polygon per sheet
+// in the dataset's system, holding that sheet's objects; refused without one.
+TEST_F(Zent6Driver, FramesLayerHoldsEachSheetsObjects)
+{
+    EXPECT_FALSE(OpenWith(db(), "ZENT6", {"FRAMES=YES"}));
+    Dataset ds = OpenWith(db(), "ZENT6", {"SRS=AUTO", "FRAMES=YES"});
+    ASSERT_TRUE(ds);
+    Dataset plain = OpenWith(db(), "ZENT6");
+    ASSERT_EQ(ds->GetLayerCount(), plain->GetLayerCount() + 1);
+    OGRLayer* frames = ds->GetLayerByName("sheet_frames");
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames, ds->GetLayer(ds->GetLayerCount() - 1));
+    EXPECT_STREQ(frames->GetMetadataItem("DESCRIPTION"), "Рамки листов");
+    ASSERT_EQ(frames->GetFeatureCount(), 6);
+    std::map<std::string, std::unique_ptr<OGRGeometry>> bySheet;
+    for (auto& f : *frames) {
+        EXPECT_EQ(f->GetFieldAsInteger("SCALE"), 100000);
+        bySheet[f->GetFieldAsString("SHEET")].reset(f->GetGeometryRef()->clone());
+    }
+    OGRLayer* lines = ds->GetLayerByName("1_lines");
+    ASSERT_TRUE(lines);
+    int checked = 0;
+    for (auto& f : *lines) {
+        const auto& frame = bySheet.at(f->GetFieldAsString("Sheet"));
+        if (f->GetGeometryRef()->IsEmpty()) continue;
+        EXPECT_TRUE(frame->Contains(f->GetGeometryRef())) << f->GetFieldAsString("Sheet");
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
 // ---------------------------------------------------------------------------
 // The fast count and the feature styles.
 
