@@ -107,11 +107,14 @@ SheetPlacementCheck::~SheetPlacementCheck() = default;
 void SheetPlacementCheck::Object(const std::string& path, std::span<const double> xs, std::span<const double> ys)
 {
     if (sheets_.empty() || xs.empty()) return;
-    if (lastPath_ != &path && !(lastPath_ && *lastPath_ == path)) {
+    // The objects of one file come one after another: the file's sheet is
+    // looked up when the file changes.
+    if (!lastKnown_ || lastPath_ != path) {
         last_ = nullptr;
         for (const auto& [p, sheet] : byPath_)
             if (p == path) last_ = sheet;
-        lastPath_ = &path;
+        lastPath_ = path;
+        lastKnown_ = true;
     }
     if (!last_) return;
     double x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];

@@ -41,14 +41,15 @@ public:
     // The sheets with objects outside, in the order of the files.
     std::vector<SheetCount> Outside() const;
     // One warning per such sheet: «Лист N-37-1: 12 объектов из 360 лежат вне
-    // рамки листа (дальше 1 000 м) — проверьте систему координат и порядок осей».
+    // рамки листа (дальше 1000 м) — проверьте систему координат и порядок осей».
     std::vector<std::string> WarningTexts() const;
 
 private:
     struct Sheet;
     std::vector<std::unique_ptr<Sheet>> sheets_;
     std::vector<std::pair<std::string, Sheet*>> byPath_;
-    const std::string* lastPath_ = nullptr;
+    std::string lastPath_;
+    bool lastKnown_ = false;
     Sheet* last_ = nullptr;
 };
 

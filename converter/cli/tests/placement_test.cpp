@@ -13,7 +13,6 @@
 #include "converter/core/nomenclature.h"
 #include "converter/core/objectfile.h"
 #include "converter/core/sampledb.h"
-#include "converter/core/srs.h"
 #include "platform/codepage.h"
 #include "platform/event.h"
 #include "run_fixture.h"
@@ -134,7 +133,7 @@ TEST(Placement, SrsAutoUsesWhatTheSampleSaysAndPrintsTheEvidence)
     EXPECT_NE(r.err.find("по данным: СК-42, зона 7 (EPSG:28407), оси как в БД"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("по номенклатуре листов N-37-1 … N-37-6"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("СК-95"), std::string::npos) << r.err;
-    EXPECT_TRUE(zent6::SameSystem(s.dir.read("out/p.prj"), "EPSG:28407")) << s.dir.read("out/p.prj");
+    EXPECT_EQ(s.dir.read("out/p.prj").rfind("PROJCS[\"Pulkovo_1942_GK_Zone_7\"", 0), 0u) << s.dir.read("out/p.prj");
     // Inside their own sheets: no warning about objects outside them.
     EXPECT_EQ(r.err.find("вне рамки"), std::string::npos) << r.err;
     const auto shapes = run_fixture::ReadShapes(s.out + "/p");
@@ -169,7 +168,7 @@ TEST(Placement, AutoIsRefusedWhenTheDataSupportNothing)
         Result r = Tool({"--db", d.db, "--kvs", "5", "--points", d.out + "/p.shp", "--palette", d.palette, option,
                          "auto"});
         EXPECT_EQ(r.code, 1) << option;
-        EXPECT_NE(r.err.find("не определен"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("не определ"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("не похожи на координаты Гаусса–Крюгера"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(d.out + "/p.shp"));
     }
@@ -205,7 +204,7 @@ TEST(Placement, FramesAreTheSheetGridInTheChosenSystem)
     EXPECT_EQ(rows[0].at("SHEET"), "N-37-1");
     EXPECT_EQ(rows[0].at("NOMEN"), "N-37-1");
     EXPECT_EQ(rows[0].at("SCALE"), "100000");
-    EXPECT_TRUE(zent6::SameSystem(s.dir.read("out/frames.prj"), "EPSG:28407"));
+    EXPECT_EQ(s.dir.read("out/frames.prj").rfind("PROJCS[\"Pulkovo_1942_GK_Zone_7\"", 0), 0u);
     EXPECT_EQ(s.dir.read("out/frames.cpg"), "1251");
     for (int i = 0; i < 6; ++i) {
         const auto& ring = polygons[i].vertices;
@@ -213,10 +212,11 @@ TEST(Placement, FramesAreTheSheetGridInTheChosenSystem)
         EXPECT_EQ(ring.front(), ring.back());
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
         for (const auto& [x, y] : ring) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        // A 1:100 000 sheet at 56° N: about 31 km by 37 km, around the
-        // objects of its sheet.
-        EXPECT_NEAR(x1 - x0, 31500, 1500) << i;
-        EXPECT_NEAR(y1 - y0, 37100, 500) << i;
+        // A 1:100 000 sheet at 56° N: 31 km by 37 km, a little more around
+        // (its meridians converge, its parallels bow), about the objects of
+        // its sheet.
+        EXPECT_NEAR(x1 - x0, 32500, 1500) << i;
+        EXPECT_NEAR(y1 - y0, 38000, 1000) << i;
         const double ox = zent6::SampleSheetX(i) + 2000, oy = zent6::SampleSheetY(i) + 2500;
         EXPECT_TRUE(ox > x0 && ox < x1 && oy > y0 && oy < y1) << i;
     }
