@@ -134,8 +134,13 @@ std::string RunEndText(const RunSummary& s)
 std::string RunWarningsText(const RunSummary& s)
 {
     if (s.warnings <= 0) return std::string();
-    std::string text = "При чтении БД обнаружены повреждённые данные (предупреждений: " +
-                       std::to_string(s.warnings) + "). Объекты до места повреждения преобразованы.\n";
+    // Objects outside their sheets are no damage: the data were read whole.
+    std::string text =
+        static_cast<std::size_t>(s.warnings) == s.outsideSheets.size()
+            ? "Объекты лежат вне рамок своих листов (предупреждений: " + std::to_string(s.warnings) +
+                  "). Все объекты преобразованы; возможно, неверны система координат или порядок осей.\n"
+            : "При чтении БД обнаружены повреждённые данные (предупреждений: " + std::to_string(s.warnings) +
+                  "). Объекты до места повреждения преобразованы.\n";
     // The first lines only: a box is no log.
     const std::size_t shown = std::min(s.warningTexts.size(), kWarningTextsKept);
     for (std::size_t i = 0; i < shown; ++i) text += "\n" + s.warningTexts[i];

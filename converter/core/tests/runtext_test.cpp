@@ -86,3 +86,19 @@ TEST(RunTexts, WarningsMessageGivesTheCountAndTheFirstLines)
     EXPECT_EQ(text.find("w10"), std::string::npos);
     EXPECT_NE(text.find("и ещё 2"), std::string::npos);
 }
+
+// Objects outside their sheets were read whole: the message says what it
+// means, not that the data are damaged.
+TEST(RunTexts, WarningsOfObjectsOutsideTheirSheetsAreNoDamage)
+{
+    RunSummary s;
+    s.warnings = 1;
+    s.warningTexts = {"Лист N-37-2: 5 объектов из 5 вне рамки листа"};
+    s.outsideSheets.push_back({"N-37-2", 1000, 5, 5});
+    std::string text = RunWarningsText(s);
+    EXPECT_EQ(text.rfind("Объекты лежат вне рамок своих листов (предупреждений: 1)", 0), 0u) << text;
+    EXPECT_EQ(text.find("повреждённые"), std::string::npos) << text;
+    s.warnings = 2;  // and a damaged file besides
+    text = RunWarningsText(s);
+    EXPECT_EQ(text.rfind("При чтении БД обнаружены повреждённые данные", 0), 0u) << text;
+}
