@@ -19,7 +19,7 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     const char* paletteOption = CSLFetchNameValue(openOptions, "PALETTE");
     if (paletteOption && *paletteOption) {
         if (!palette->Load(paletteOption)) {
-            CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: cannot read the palette %s", paletteOption);
+            CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: файл палитры %s не читается", paletteOption);
             return false;
         }
     } else {
@@ -51,7 +51,7 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         srs.reset(new OGRSpatialReference());
         srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
         if (srs->SetFromUserInput(srsOption) != OGRERR_NONE) {
-            CPLError(CE_Failure, CPLE_IllegalArg, "ZENT6: unknown coordinate system %s", srsOption);
+            CPLError(CE_Failure, CPLE_IllegalArg, "ZENT6: система координат %s не известна GDAL", srsOption);
             return false;
         }
     }

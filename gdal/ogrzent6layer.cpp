@@ -39,8 +39,11 @@ struct FieldSpec {
 };
 
 // The converter's default field set as its tables store it, then the sheet.
+// Z has no fixed number of decimals: a reader shows the stored value itself
+// ("19.68", not "19.680000000000000"), and a table written from the layer
+// picks its own width.
 constexpr FieldSpec kFields[] = {
-    {"N", OFTInteger64, 11, 0},        {"Z", OFTReal, 24, 15},
+    {"N", OFTInteger64, 11, 0},        {"Z", OFTReal, 0, 0},
     {"Code", OFTString, 100, 0},       {"Text", OFTString, 32, 0},
     {"SemanticT", OFTInteger64, 11, 0}, {"ScaleT", OFTInteger64, 11, 0},
     {"GraphicT", OFTInteger64, 11, 0},  {"Color", OFTInteger64, 11, 0},
@@ -164,7 +167,8 @@ void OGRZent6Layer::ReportWarnings(zent6::ObjectFileReader& reader, std::size_t 
 {
     if (!warned_[fileIndex]) {
         for (const auto& warning : reader.warnings())
-            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", warning.Text().c_str());
+            CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: лист %s: %s", files_[fileIndex].sheetName.c_str(),
+                     warning.Text().c_str());
         warned_[fileIndex] = true;
     }
     reader.clearWarnings();

@@ -169,14 +169,20 @@ TEST_F(Zent6Driver, EveryLayerFeatureAttributeAndVertexMatchesTheConverter)
         EXPECT_EQ(mine->GetGeomType(), wkbFlatten(theirs->GetGeomType())) << name;
         EXPECT_EQ(mine->GetFeatureCount(), theirs->GetFeatureCount()) << name;
 
-        // Same fields, types and widths, plus the sheet.
+        // Same fields, types and widths, plus the sheet; Z alone has no fixed
+        // width and decimals, so that readers show the stored value itself.
         OGRFeatureDefn* md = mine->GetLayerDefn();
         OGRFeatureDefn* td = theirs->GetLayerDefn();
         ASSERT_EQ(md->GetFieldCount(), td->GetFieldCount() + 1) << name;
         for (int i = 0; i < td->GetFieldCount(); ++i) {
             EXPECT_STREQ(md->GetFieldDefn(i)->GetNameRef(), td->GetFieldDefn(i)->GetNameRef());
             EXPECT_EQ(md->GetFieldDefn(i)->GetType(), td->GetFieldDefn(i)->GetType()) << name << i;
-            EXPECT_EQ(md->GetFieldDefn(i)->GetWidth(), td->GetFieldDefn(i)->GetWidth()) << name << i;
+            if (std::string_view(md->GetFieldDefn(i)->GetNameRef()) == "Z") {
+                EXPECT_EQ(md->GetFieldDefn(i)->GetWidth(), 0) << name;
+                EXPECT_EQ(md->GetFieldDefn(i)->GetPrecision(), 0) << name;
+            } else {
+                EXPECT_EQ(md->GetFieldDefn(i)->GetWidth(), td->GetFieldDefn(i)->GetWidth()) << name << i;
+            }
         }
         EXPECT_STREQ(md->GetFieldDefn(td->GetFieldCount())->GetNameRef(), "Sheet");
 

@@ -191,9 +191,13 @@ with tempfile.TemporaryDirectory() as tmp:
             expected[-1][1] = True
     expected = [title for title, has_sheets in expected if has_sheets]
     entries = children(item)
+    # The entries, then the sheets' frames.
+    check(entries and entries[-1].name() == "Рамки листов", "the last child is «Рамки листов»: %r"
+          % [e.name() for e in entries])
+    entries = entries[:-1]
     check([e.name() for e in entries] == expected,
           "the children are the КВС entries: %r, not %r" % (expected, [e.name() for e in entries]))
-    check(all(e.providerKey() == "zent6" for e in entries), "every child is a КВС entry")
+    check(all(e.providerKey() == "zent6" for e in entries), "every child but the frames is a КВС entry")
     first = entries[0]
     check(first.name() == "1 — Гидрография", "the first entry is «1 — Гидрография», not " + first.name())
     layers = children(first)

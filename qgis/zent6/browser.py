@@ -37,7 +37,7 @@ def item_target(item):
     known by its path; None for any other item."""
     if item is None or item.providerKey() != "zent6":
         return None
-    path = item.path()
+    path = database.local_path(item.path())
     if os.path.isdir(path) and database.is_database(path):
         return path, None
     head, number = os.path.split(path)
@@ -55,11 +55,27 @@ class LayerItem(QgsLayerItem):
         kind = database.LAYER_NAME.match(layer_name).group(2)
         layer_type = QgsLayerItem.Point if kind == "points" else QgsLayerItem.Line
         super().__init__(parent, database.KIND_TEXT[kind], os.path.join(folder, layer_name),
-                         database.layer_uri(folder, layer_name, choices), layer_type, "ogr")
+                         database.layer_uri_or_none(folder, layer_name, choices) or "", layer_type, "ogr")
         self._title = entry.layer_title(layer_name)
         self.layer_name = layer_name
         # Points before lines (the Browser sorts by this key).
         self.setSortKey("0" if kind == "points" else "1")
+
+    def layerName(self):
+        return self._title
+
+
+class FramesItem(QgsLayerItem):
+    """«Рамки листов»: one polygon per sheet named in the map nomenclature,
+    in the database's coordinate system (the driver's FRAMES=YES)."""
+
+    def __init__(self, parent, folder, choices):
+        super().__init__(parent, database.FRAMES_TITLE, os.path.join(folder, database.FRAMES_LAYER),
+                         database.layer_uri_or_none(folder, database.FRAMES_LAYER, choices) or "",
+                         QgsLayerItem.Polygon, "ogr")
+        self._title = "%s: %s" % (os.path.basename(os.path.normpath(folder)), database.FRAMES_TITLE)
+        # After the entries.
+        self.setSortKey("~")
 
     def layerName(self):
         return self._title
@@ -97,7 +113,8 @@ class DatabaseItem(QgsDataCollectionItem):
             entries = database.entries(self.folder)
         except database.DatabaseError as error:
             return [_keep(QgsErrorItem(None, str(error), self.folder + "/error"))]
-        return [_keep(EntryItem(None, self.folder, entry, choices, i)) for i, entry in enumerate(entries)]
+        items = [_keep(EntryItem(None, self.folder, entry, choices, i)) for i, entry in enumerate(entries)]
+        return items + [_keep(FramesItem(None, self.folder, choices))]
 
 
 class Zent6DataItemProvider(QgsDataItemProvider):
@@ -115,10 +132,12 @@ class Zent6DataItemProvider(QgsDataItemProvider):
 
     def handlesDirectoryPath(self, path):
         # A database folder is shown as a database, not as a folder of files.
+        path = database.local_path(path)
         return bool(path) and os.path.isdir(path) and database.is_database(path)
 
     def createDataItem(self, path, parentItem):
         if not self.handlesDirectoryPath(path):
             return None
+        path = database.local_path(path)
         name = os.path.basename(os.path.normpath(path)) or path
         return _keep(DatabaseItem(parentItem, name, path))

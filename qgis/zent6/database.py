@@ -8,17 +8,40 @@ import os
 import re
 
 from osgeo import gdal
-from qgis.core import QgsSettings, QgsVectorLayer
+from qgis.core import Qgis, QgsMessageLog, QgsProviderRegistry, QgsSettings, QgsVectorLayer
 from qgis.PyQt.QtXml import QDomDocument
 
 MARKER = "ZENTBASE"
 DRIVER = "ZENT6"
 # The driver's layer names: "<КВС number>_points", "<КВС number>_lines".
 LAYER_NAME = re.compile(r"^(\d+)_(points|lines)$")
+# The driver's last layer with FRAMES=YES: one polygon per sheet.
+FRAMES_LAYER = "sheet_frames"
+FRAMES_TITLE = "Рамки листов"
+# Where the user chooses a database's coordinate system.
+WHERE_TO_CHOOSE = ("панель «Обзор», правой кнопкой по БД ▸ «Оси, система координат и палитра…»")
 KIND_TEXT = {"points": "точки", "lines": "линии"}
 # Marks a layer the plugin has styled (kept in a saved project, so a project
 # opened again keeps the user's own style).
 STYLED = "zent6/styled"
+# The tab of QGIS's message log where the plugin and the driver speak.
+LOG_TAG = "ЗЕНТ 6"
+# The driver's messages start with its name.
+DRIVER_PREFIX = "ZENT6: "
+# A path under one of the Browser's special roots comes as "home:/…"
+# («Домашний каталог») or "favorites:/|a|b/c" («Избранное»: the favourite
+# folder /a/b with its "/" written as "|", then the path inside it).
+_ROOT_PREFIX = re.compile(r"^[a-z]+:(?=/)")
+_FAVOURITES = "favorites:/"
+
+
+def local_path(path):
+    """The folder a Browser path stands for."""
+    path = path or ""
+    if path.startswith(_FAVOURITES):
+        head, slash, tail = path[len(_FAVOURITES):].partition("/")
+        return head.replace("|", "/") + slash + tail
+    return _ROOT_PREFIX.sub("", path, count=1)
 
 
 class DatabaseError(Exception):
@@ -41,21 +64,21 @@ def driver_available():
 
 
 class Choices:
-    """What the user chose for one database: the axis order, the coordinate
-    system (any definition GDAL accepts, "" for none) and the palette ("" for
-    the driver's built-in one)."""
+    """What the user chose for one database: the axis order (None: the
+    order the data suggest), the coordinate system (any definition GDAL
+    accepts; "" for the one the sheet names and coordinates suggest) and the
+    palette ("" for the driver's built-in one)."""
 
-    def __init__(self, swap_xy=False, srs="", palette=""):
-        self.swap_xy = bool(swap_xy)
+    def __init__(self, swap_xy=None, srs="", palette=""):
+        self.swap_xy = None if swap_xy is None else bool(swap_xy)
         self.srs = srs or ""
         self.palette = palette or ""
 
     def open_options(self):
         options = []
-        if self.swap_xy:
-            options.append("SWAP_XY=YES")
-        if self.srs:
-            options.append("SRS=" + self.srs)
+        if self.swap_xy is not None:
+            options.append("SWAP_XY=" + ("YES" if self.swap_xy else "NO"))
+        options.append("SRS=" + (self.srs or "AUTO"))
         if self.palette:
             options.append("PALETTE=" + self.palette)
         return options
@@ -77,7 +100,8 @@ def _settings_group(folder):
 def load_choices(folder):
     settings = QgsSettings()
     group = _settings_group(folder)
-    return Choices(settings.value(group + "/swap_xy", False, type=bool),
+    swap = settings.value(group + "/swap_xy", None)
+    return Choices(None if swap in (None, "") else settings.value(group + "/swap_xy", False, type=bool),
                    settings.value(group + "/srs", "", type=str),
                    settings.value(group + "/palette", "", type=str))
 
@@ -86,17 +110,62 @@ def save_choices(folder, choices):
     settings = QgsSettings()
     group = _settings_group(folder)
     settings.setValue(group + "/path", os.path.realpath(folder))
-    settings.setValue(group + "/swap_xy", choices.swap_xy)
+    if choices.swap_xy is None:
+        settings.remove(group + "/swap_xy")
+    else:
+        settings.setValue(group + "/swap_xy", choices.swap_xy)
     settings.setValue(group + "/srs", choices.srs)
     settings.setValue(group + "/palette", choices.palette)
 
 
 def layer_uri(folder, layer_name, choices):
     """The ogr provider's URI of one layer of the database, with the open
-    options of the choices."""
-    parts = [folder, "layername=" + layer_name]
-    parts += ["option:" + o for o in choices.open_options()]
-    return "|".join(parts)
+    options of the choices, made by QGIS's own encoder. A folder or palette
+    whose name the encoder cannot carry (a "|" QGIS would read as the start
+    of another part) is refused: the URI must not name another folder."""
+    options = choices.open_options() + (["FRAMES=YES"] if layer_name == FRAMES_LAYER else [])
+    parts = {"path": folder, "layerName": layer_name, "openOptions": options}
+    registry = QgsProviderRegistry.instance()
+    uri = registry.encodeUri("ogr", parts)
+    back = registry.decodeUri("ogr", uri)
+    if (back.get("path") != folder or back.get("layerName") != layer_name
+            or list(back.get("openOptions") or []) != parts["openOptions"]):
+        raise DatabaseError("QGIS не может открыть слой БД ЗЕНТ 6 %s: в пути к папке или к палитре есть знак «|», "
+                            "который QGIS читает как разделитель; переименуйте папку или файл" % folder)
+    return uri
+
+
+def layer_uri_or_none(folder, layer_name, choices):
+    try:
+        return layer_uri(folder, layer_name, choices)
+    except DatabaseError as error:
+        report(str(error), Qgis.Critical)
+        return None
+
+
+def _log_gdal_message(level, _number, text):
+    text = str(text)
+    if text.startswith(DRIVER_PREFIX):
+        QgsMessageLog.logMessage(text[len(DRIVER_PREFIX):], LOG_TAG,
+                                 Qgis.Critical if level >= gdal.CE_Failure else Qgis.Warning)
+    elif level >= gdal.CE_Warning:
+        QgsMessageLog.logMessage(text, "GDAL", Qgis.Critical if level >= gdal.CE_Failure else Qgis.Warning)
+
+
+def catch_driver_messages(on):
+    """The driver's warnings (a damaged file, named with its sheet) go to the
+    log panel's tab «ЗЕНТ 6» instead of the terminal; GDAL's others to its
+    tab «GDAL»."""
+    if on:
+        gdal.SetErrorHandler(_log_gdal_message)
+    else:
+        gdal.SetErrorHandler("CPLDefaultErrorHandler")
+
+
+def report(text, level=Qgis.Warning):
+    """A message for the user in the log panel's tab «ЗЕНТ 6» (the plugin
+    shows the log's warnings in the message bar as well)."""
+    QgsMessageLog.logMessage(text, LOG_TAG, level)
 
 
 class Entry:
@@ -116,18 +185,55 @@ class Entry:
         return "%s: %s" % (self.title, KIND_TEXT[kind])
 
 
+def check_palette(path):
+    """None when the palette file can be read, else why not (in Russian)."""
+    if not path:
+        return None
+    if not os.path.lexists(path):
+        return "файла палитры %s нет" % path
+    if os.path.isdir(path):
+        return "%s — папка, а не файл палитры" % path
+    try:
+        with open(path, "rb") as f:
+            size = len(f.read(768))
+    except OSError as error:
+        return "файл палитры %s не читается: %s" % (path, error.strerror or error)
+    if size == 0:
+        return "файл палитры %s пуст" % path
+    return None
+
+
 def _open(folder, choices=None):
+    return _open_with(folder, choices.open_options() if choices else [])
+
+
+def _open_with(folder, options):
     if not driver_available():
         raise DatabaseError("Драйвер GDAL для БД ЗЕНТ 6 (ZENT6) не найден: установите пакет zent10 "
                             "или укажите папку драйвера в переменной GDAL_DRIVER_PATH")
-    options = choices.open_options() if choices else []
     gdal.ErrorReset()
     dataset = gdal.OpenEx(folder, gdal.OF_VECTOR | gdal.OF_READONLY, allowed_drivers=[DRIVER],
                           open_options=options)
     if dataset is None:
         reason = gdal.GetLastErrorMsg() or "папка не открывается как БД ЗЕНТ 6"
+        if reason.startswith(DRIVER_PREFIX):
+            reason = reason[len(DRIVER_PREFIX):]
         raise DatabaseError("Не удалось открыть БД ЗЕНТ 6 %s: %s" % (folder, reason))
     return dataset
+
+
+def open_failure(folder, choices):
+    """Why the database's layers do not open with these choices (Russian),
+    or None when they do."""
+    reason = check_palette(choices.palette)
+    if reason:
+        return "Не удалось открыть БД ЗЕНТ 6 %s: %s" % (folder, reason)
+    try:
+        layer_uri(folder, "1_points", choices)
+        _open(folder, choices)
+    except DatabaseError as error:
+        return str(error)
+    return None
 
 
 def entries(folder):
@@ -148,18 +254,38 @@ def entries(folder):
     return list(found.values())
 
 
-def style_document(folder, layer_name):
-    """The converter's style of the layer as the driver gives it."""
-    dataset = _open(folder)  # held while its layer is used
+def suggestion(folder):
+    """The driver's account of the coordinate system the sheet names and
+    coordinates suggest (or why none can be), "" when it gives none."""
+    try:
+        dataset = _open_with(folder, ["SRS=AUTO"])
+    except DatabaseError as error:
+        return str(error)
+    layer = dataset.GetLayer(0) if dataset.GetLayerCount() else None
+    text = (layer.GetMetadataItem("SRS_EVIDENCE") if layer is not None else None) or ""
+    del layer, dataset
+    return text
+
+
+def layer_facts(folder, layer_name, options):
+    """(style document or None, evidence of the coordinate system or "") of
+    the layer as the driver gives them with these open options."""
+    dataset = _open_with(folder, options)  # held while its layer is used
     layer = dataset.GetLayerByName(layer_name)
     text = layer.GetMetadataItem("STYLE", "QGIS") if layer is not None else None
+    evidence = (layer.GetMetadataItem("SRS_EVIDENCE") if layer is not None else None) or ""
     del layer, dataset
-    if not text:
-        return None
-    document = QDomDocument()
-    if not document.setContent(text):
-        return None
-    return document
+    document = None
+    if text:
+        document = QDomDocument()
+        if not document.setContent(text):
+            document = None
+    return document, evidence
+
+
+def style_document(folder, layer_name):
+    """The converter's style of the layer as the driver gives it."""
+    return layer_facts(folder, layer_name, [])[0]
 
 
 def database_of(layer):
@@ -167,25 +293,32 @@ def database_of(layer):
     from a ЗЕНТ 6 database, else None."""
     if not isinstance(layer, QgsVectorLayer) or layer.providerType() != "ogr":
         return None
-    from qgis.core import QgsProviderRegistry
     parts = QgsProviderRegistry.instance().decodeUri("ogr", layer.source())
     folder = parts.get("path") or ""
     name = parts.get("layerName") or ""
-    if not LAYER_NAME.match(name) or not os.path.isdir(folder) or not is_database(folder):
+    if not (LAYER_NAME.match(name) or name == FRAMES_LAYER) or not os.path.isdir(folder) \
+            or not is_database(folder):
         return None
     return folder, name
 
 
+def _open_options(layer):
+    return list(QgsProviderRegistry.instance().decodeUri("ogr", layer.source()).get("openOptions") or [])
+
+
 def apply_style(layer):
     """Draws the layer in its palette colours with labels from Text, as the
-    converter's .qml does; False when no style could be had."""
+    converter's .qml does, and notes in its metadata how its coordinate
+    system was found; False when no style could be had."""
     where = database_of(layer)
     if where is None:
         return False
     try:
-        document = style_document(*where)
-    except DatabaseError:
+        document, evidence = layer_facts(*where, _open_options(layer))
+    except DatabaseError as error:
+        report(str(error))
         return False
+    _note_coordinate_system(layer, where[0], evidence)
     if document is None:
         return False
     ok, _message = layer.importNamedStyle(document)
@@ -195,19 +328,55 @@ def apply_style(layer):
     return ok
 
 
+def _note_coordinate_system(layer, folder, evidence):
+    """The layer's metadata says where its system came from; without a
+    system, the metadata and the message bar say where to choose one."""
+    metadata = layer.metadata()
+    notes = []
+    if evidence:
+        notes.append("Система координат предложена по данным: " + evidence)
+    if not layer.crs().isValid():
+        text = ("Система координат слоя «%s» не известна%s. Выберите её: %s (БД %s)"
+                % (layer.name(), (": " + evidence) if evidence else "", WHERE_TO_CHOOSE, folder))
+        notes.append(text)
+        report(text)
+    if not notes:
+        return
+    for note in notes:
+        metadata.addHistoryItem(note)
+    layer.setMetadata(metadata)
+
+
+def resource_with_choices(layer):
+    """A layer just added from anywhere (the Browser's items are made once
+    and may hold older choices) is read with the choices saved for its
+    database now."""
+    where = database_of(layer)
+    if where is None:
+        return
+    folder, name = where
+    wanted = layer_uri_or_none(folder, name, load_choices(folder))
+    if wanted is not None and wanted != layer.source():
+        layer.setDataSource(wanted, layer.name(), "ogr")
+
+
 def style_new_layers(layers):
-    """Styles the layers of ЗЕНТ 6 databases among newly added layers (from
-    the Browser, by drag and drop, from the plugin's own dialog) that are not
-    styled yet; a layer of a saved project keeps its style."""
+    """Prepares the layers of ЗЕНТ 6 databases among newly added layers (from
+    the Browser, by drag and drop, from the plugin's own dialog) that the
+    plugin has not styled yet: the database's saved choices, then the style;
+    a layer of a saved project keeps its source and style."""
     for layer in layers:
         if layer.customProperty(STYLED, False):
             continue
+        resource_with_choices(layer)
         apply_style(layer)
+        # Handled once: a saved project keeps what the user makes of it.
+        layer.setCustomProperty(STYLED, True)
 
 
-def make_layer(folder, entry, layer_name, choices):
+def make_layer(folder, title, layer_name, choices):
     """A layer of the database, opened through the driver and styled."""
-    layer = QgsVectorLayer(layer_uri(folder, layer_name, choices), entry.layer_title(layer_name), "ogr")
+    layer = QgsVectorLayer(layer_uri(folder, layer_name, choices), title, "ogr")
     if layer.isValid():
         apply_style(layer)
     return layer

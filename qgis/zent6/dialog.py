@@ -62,14 +62,22 @@ class DatabaseDialog(QDialog):
             layout.addWidget(self.tree)
 
         form = QFormLayout()
+        form.setFieldGrowthPolicy(QFormLayout.ExpandingFieldsGrow)
         self.swap = QCheckBox("X — север, Y — восток (поменять оси местами)")
-        self.swap.setChecked(choices.swap_xy)
+        # Partly checked: the order the data suggest.
+        self.swap.setTristate(True)
+        self.swap.setCheckState(Qt.PartiallyChecked if choices.swap_xy is None
+                                else Qt.Checked if choices.swap_xy else Qt.Unchecked)
+        self.swap.setToolTip("Не отмечен и не снят (частично): порядок осей, предложенный по данным")
         form.addRow("Порядок осей:", self.swap)
         self.crs = QgsProjectionSelectionWidget()
         self.crs.setOptionVisible(QgsProjectionSelectionWidget.CrsNotSet, True)
-        self.crs.setNotSetText("Не задана")
+        self.crs.setNotSetText("По данным (предложение ниже)")
         self.crs.setCrs(crs_of(choices.srs))
         form.addRow("Система координат:", self.crs)
+        self.evidence = QLabel(database.suggestion(folder) or "Предложения по данным нет")
+        self.evidence.setWordWrap(True)
+        form.addRow("Предложение:", self.evidence)
         self.palette = QgsFileWidget()
         self.palette.setFilter("Палитры ЗЕНТ 6 (*.pal *.PAL)")
         self.palette.setDialogTitle("Палитра")
@@ -77,16 +85,39 @@ class DatabaseDialog(QDialog):
         self.palette.lineEdit().setPlaceholderText("Встроенная палитра")
         form.addRow("Палитра:", self.palette)
         layout.addLayout(form)
+        # Why the choices cannot be taken, shown until they can.
+        self.problem = QLabel()
+        self.problem.setWordWrap(True)
+        self.problem.setStyleSheet("color: #b00000")
+        self.problem.hide()
+        layout.addWidget(self.problem)
+        self.setMinimumWidth(560)
 
         buttons = QDialogButtonBox(QDialogButtonBox.Ok | QDialogButtonBox.Cancel)
         buttons.button(QDialogButtonBox.Ok).setText("Добавить" if entries is not None else "Сохранить")
         buttons.button(QDialogButtonBox.Cancel).setText("Отмена")
-        buttons.accepted.connect(self.accept)
+        buttons.accepted.connect(self.try_accept)
         buttons.rejected.connect(self.reject)
         layout.addWidget(buttons)
 
     def choices(self):
-        return database.Choices(self.swap.isChecked(), srs_of(self.crs.crs()), self.palette.filePath())
+        state = self.swap.checkState()
+        swap = None if state == Qt.PartiallyChecked else state == Qt.Checked
+        return database.Choices(swap, srs_of(self.crs.crs()), self.palette.filePath())
+
+    def check(self):
+        """Why the choices cannot be taken (shown in the window), or None."""
+        reason = database.check_palette(self.palette.filePath())
+        if reason is None:
+            self.problem.hide()
+            return None
+        self.problem.setText("Палитра не подходит: " + reason)
+        self.problem.show()
+        return self.problem.text()
+
+    def try_accept(self):
+        if self.check() is None:
+            self.accept()
 
     def chosen_layers(self):
         """(entry, layer name) of every checked layer, in the tree's order."""

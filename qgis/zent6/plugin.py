@@ -1,11 +1,12 @@
 """The plugin in QGIS's window: the Browser's ЗЕНТ 6 databases, their context
-menu, the menu item «Открыть БД ЗЕНТ 6…», and the styling of every layer of
-a database that comes into the project."""
+menu, the menu item «Открыть БД ЗЕНТ 6…», the styling of every layer of a
+database that comes into the project, a group per КВС entry in the layer
+tree, and the driver's warnings in the message bar and the log panel."""
 import os
 
-from qgis.core import QgsApplication, QgsProject, QgsSettings
+from qgis.core import Qgis, QgsApplication, QgsLayerTreeGroup, QgsProject, QgsSettings
 from qgis.gui import QgsDataItemGuiProvider, QgsGui
-from qgis.PyQt.QtWidgets import QAction, QFileDialog, QMessageBox
+from qgis.PyQt.QtWidgets import QAction, QFileDialog
 
 from . import database
 from .browser import Zent6DataItemProvider, item_target
@@ -13,18 +14,79 @@ from .dialog import DatabaseDialog
 
 MENU = "ЗЕНТ 6"
 LAST_FOLDER = "zent6/last_folder"
+# A layer tree group of one КВС entry: "<database's real path>|<number>",
+# and its place in the catalogue.
+GROUP_KEY = "zent6/entry"
+GROUP_POSITION = "zent6/position"
 
 
 def add_layers(folder, chosen, choices):
-    """Adds the chosen layers (entry, layer name) to the project, styled."""
+    """Adds the chosen layers (entry, layer name) to the project, styled;
+    the layer tree puts each entry's layers into the entry's group."""
     layers = []
     for entry, name in chosen:
-        layer = database.make_layer(folder, entry, name, choices)
+        layer = database.make_layer(folder, entry.layer_title(name), name, choices)
         if layer.isValid():
             layers.append(layer)
     if layers:
         QgsProject.instance().addMapLayers(layers)
     return layers
+
+
+def _entry_group(root, folder, number, catalogue):
+    key = "%s|%s" % (os.path.realpath(folder), number)
+    for group in root.findGroups(True):
+        if group.customProperty(GROUP_KEY) == key:
+            return group
+    position, title = catalogue.get(number, (len(catalogue), number))
+    group = QgsLayerTreeGroup(title)
+    group.setCustomProperty(GROUP_KEY, key)
+    group.setCustomProperty(GROUP_POSITION, position)
+    # Among the groups of the same database, in catalogue order; a
+    # database's first group goes on top, as QGIS puts new layers.
+    prefix = os.path.realpath(folder) + "|"
+    index, after = 0, None
+    for i, child in enumerate(root.children()):
+        other = child.customProperty(GROUP_KEY) if isinstance(child, QgsLayerTreeGroup) else None
+        if not other or not str(other).startswith(prefix):
+            continue
+        if int(child.customProperty(GROUP_POSITION, 0)) < position:
+            after = i + 1
+        elif after is None:
+            index = i
+            break
+    root.insertChildNode(after if after is not None else index, group)
+    return group
+
+
+def place_in_groups(layers):
+    """Puts each newly added layer of a database into the group of its КВС
+    entry («1 — Гидрография»), points above lines."""
+    root = QgsProject.instance().layerTreeRoot()
+    catalogues = {}
+    for layer in layers:
+        where = database.database_of(layer)
+        if where is None:
+            continue
+        folder, name = where
+        match = database.LAYER_NAME.match(name)
+        node = root.findLayer(layer.id())
+        if match is None or node is None or node.parent() is None \
+                or node.parent().customProperty(GROUP_KEY):
+            continue
+        if folder not in catalogues:
+            try:
+                found = database.entries(folder)
+            except database.DatabaseError:
+                found = []
+            catalogues[folder] = {e.number: (i, e.title) for i, e in enumerate(found)}
+        group = _entry_group(root, folder, match.group(1), catalogues[folder])
+        clone = node.clone()
+        if match.group(2) == "points":
+            group.insertChildNode(0, clone)
+        else:
+            group.addChildNode(clone)
+        node.parent().removeChildNode(node)
 
 
 class Zent6GuiProvider(QgsDataItemGuiProvider):
@@ -61,8 +123,11 @@ class Zent6Plugin:
         self.provider = None
         self.gui_provider = None
         self.action = None
+        self._shown = set()
 
     def initGui(self):
+        database.catch_driver_messages(True)
+        QgsApplication.messageLog().messageReceived.connect(self._show_in_bar)
         self.provider = Zent6DataItemProvider()
         QgsApplication.dataItemProviderRegistry().addProvider(self.provider)
         self.gui_provider = Zent6GuiProvider(self)
@@ -73,21 +138,39 @@ class Zent6Plugin:
         self.iface.addLayerMenu().addAction(self.action)
         self.iface.addPluginToDatabaseMenu(MENU, self.action)
         QgsProject.instance().layersAdded.connect(database.style_new_layers)
+        QgsProject.instance().legendLayersAdded.connect(place_in_groups)
         self._reload_browser()
 
     def unload(self):
+        QgsProject.instance().legendLayersAdded.disconnect(place_in_groups)
         QgsProject.instance().layersAdded.disconnect(database.style_new_layers)
         self.iface.removePluginDatabaseMenu(MENU, self.action)
         self.iface.addLayerMenu().removeAction(self.action)
         QgsGui.dataItemGuiProviderRegistry().removeProvider(self.gui_provider)
         QgsApplication.dataItemProviderRegistry().removeProvider(self.provider)
+        QgsApplication.messageLog().messageReceived.disconnect(self._show_in_bar)
+        database.catch_driver_messages(False)
         self.provider = self.gui_provider = self.action = None
         self._reload_browser()
 
     def _reload_browser(self):
+        # Only a Browser QGIS has set up: reloading one still to be set up
+        # would make QGIS add every root item a second time.
         model = getattr(self.iface, "browserModel", None)
-        if model is not None and model() is not None:
-            model().reload()
+        model = model() if model is not None else None
+        if model is not None and model.initialized():
+            model.reload()
+
+    def _show_in_bar(self, text, tag, level):
+        """The plugin's and the driver's warnings, each once, in the message
+        bar too."""
+        if tag != database.LOG_TAG or level < Qgis.Warning or text in self._shown:
+            return
+        self._shown.add(text)
+        self.iface.messageBar().pushMessage(MENU, text, Qgis.Critical if level >= Qgis.Critical else Qgis.Warning, 0)
+
+    def _fail(self, text):
+        database.report(text, Qgis.Critical)
 
     def open_database(self):
         settings = QgsSettings()
@@ -97,37 +180,57 @@ class Zent6Plugin:
             return
         settings.setValue(LAST_FOLDER, folder)
         if not database.is_database(folder):
-            QMessageBox.warning(self.iface.mainWindow(), "Ошибка",
-                                "В папке %s нет БД ЗЕНТ 6: нет файла %s" % (folder, database.MARKER))
+            self._fail("В папке %s нет БД ЗЕНТ 6: нет файла %s" % (folder, database.MARKER))
             return
         self.show_database(folder)
 
-    def show_database(self, folder):
+    def show_database(self, folder, run=True):
         try:
             entries = database.entries(folder)
         except database.DatabaseError as error:
-            QMessageBox.critical(self.iface.mainWindow(), "Ошибка", str(error))
-            return
+            self._fail(str(error))
+            return None
         dialog = DatabaseDialog(folder, database.load_choices(folder), entries, self.iface.mainWindow())
-        if not dialog.exec_():
-            return
+        if run and dialog.exec_():
+            self.add_from_dialog(dialog)
+        return dialog
+
+    def add_from_dialog(self, dialog):
         choices = dialog.choices()
-        database.save_choices(folder, choices)
-        layers = add_layers(folder, dialog.chosen_layers(), choices)
-        if not layers and dialog.chosen_layers():
-            QMessageBox.critical(self.iface.mainWindow(), "Ошибка", "Слои БД ЗЕНТ 6 не открылись")
+        database.save_choices(dialog.folder, choices)
+        chosen = dialog.chosen_layers()
+        layers = self._add(dialog.folder, chosen, choices)
+        return layers
+
+    def _add(self, folder, chosen, choices):
+        try:
+            layers = add_layers(folder, chosen, choices)
+        except database.DatabaseError as error:
+            self._fail(str(error))
+            return []
+        if chosen and len(layers) < len(chosen):
+            reason = database.open_failure(folder, choices) or "слои не открылись (см. журнал сообщений, вкладка «GDAL»)"
+            self._fail("Слои БД ЗЕНТ 6 не добавлены: %s" % reason)
+        return layers
 
     def add_entry(self, folder, number):
         try:
-            entry = next(e for e in database.entries(folder) if e.number == number)
-        except (database.DatabaseError, StopIteration):
-            QMessageBox.critical(self.iface.mainWindow(), "Ошибка", "КВС %s не найден в БД ЗЕНТ 6 %s" % (number, folder))
-            return
-        add_layers(folder, [(entry, n) for n in entry.layers], database.load_choices(folder))
+            entry = next((e for e in database.entries(folder) if e.number == number), None)
+        except database.DatabaseError as error:
+            self._fail(str(error))
+            return []
+        if entry is None:
+            self._fail("КВС %s не найден в БД ЗЕНТ 6 %s" % (number, folder))
+            return []
+        return self._add(folder, [(entry, n) for n in entry.layers], database.load_choices(folder))
 
-    def edit_choices(self, folder, item=None):
+    def edit_choices(self, folder, item=None, run=True):
         dialog = DatabaseDialog(folder, database.load_choices(folder), None, self.iface.mainWindow())
-        if dialog.exec_():
-            database.save_choices(folder, dialog.choices())
-            if item is not None:
-                item.refresh()
+        if run and dialog.exec_():
+            self.save_from_dialog(dialog, item)
+        return dialog
+
+    def save_from_dialog(self, dialog, item=None):
+        database.save_choices(dialog.folder, dialog.choices())
+        if item is not None:
+            item.refresh()
