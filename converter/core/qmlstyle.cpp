@@ -101,7 +101,10 @@ std::string QgisStyle(StyleGeometry geometry, const std::string& colourField, co
             "      <text-style fieldName=\"" + XmlEscape(textField) + "\" isExpression=\"0\" fontSize=\"8\" "
             "fontSizeUnit=\"Point\" textColor=\"0,0,0,255\" fontFamily=\"DejaVu Sans\"/>\n"
             "      <placement placement=\"" + std::string(points ? "0" : "2") + "\"/>\n"
-            "      <rendering obstacle=\"1\" drawLabels=\"1\"/>\n"
+            // Labels from 1:50 000 and larger, where they can be read (and a
+            // full view of a large layer is not spent placing them).
+            "      <rendering obstacle=\"1\" drawLabels=\"1\" scaleVisibility=\"1\" scaleMin=\"0\" "
+            "scaleMax=\"" + std::to_string(kLabelsFromScale) + "\"/>\n"
             "    </settings>\n"
             "  </labeling>\n";
     }

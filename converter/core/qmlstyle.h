@@ -9,6 +9,9 @@ namespace zent6 {
 
 enum class StyleGeometry { Points, Lines };
 
+// Labels are drawn from this scale (1:N) and larger only.
+inline constexpr int kLabelsFromScale = 50000;
+
 // The style document (UTF-8 XML). colourField: the name of the COLORREF field
 // as the table spells it; textField: the text field's name, "" for no label.
 std::string QgisStyle(StyleGeometry geometry, const std::string& colourField, const std::string& textField);

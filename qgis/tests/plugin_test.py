@@ -224,6 +224,11 @@ with tempfile.TemporaryDirectory() as tmp:
         check(layer.customProperty(database.STYLED, False), layer.name() + " is styled by the plugin")
         check(layer.labelsEnabled() and layer.labeling().settings().fieldName == "Text",
               layer.name() + " is labelled from Text")
+        # Labels only where they can be read: 1:50 000 and larger.
+        label = layer.labeling().settings()
+        check(label.scaleVisibility and label.minimumScale == 50000 and label.maximumScale == 0,
+              layer.name() + " is labelled from 1:50 000 only: %r %r %r"
+              % (label.scaleVisibility, label.minimumScale, label.maximumScale))
 
     # The colour of an isolated point, rendered, is its palette entry's.
     feats = list(points.getFeatures())
