@@ -1,16 +1,26 @@
 # `make install` (cmake --install) and the Debian packages (cmake/Package.cmake).
 #
-# Component "runtime": the suite in <libdir>/zent10 — the program
-# folder, where the programs find their libraries, help pages, palette,
-# symbol libraries and the suite settings "Zent10.ini" as installed
-# defaults — with links to the programs in <prefix>/bin, desktop entries,
-# icons, the MIME type of symbol libraries, the man page, the GDAL driver and
-# the QGIS plugin.
-#
-# Component "development": what a host program builds against — the headers
-# in <prefix>/include/zent10, the CMake package Zent10 (imported targets
-# Zent10::Keyva, Zent10::Basalt, Zent10::Tessel, Zent10::MoxLib), pkg-config
-# files and the libraries' link names.
+# The suite goes to <libdir>/zent10 — the program folder, where the programs
+# find their libraries, help pages, palette, symbol libraries and the suite
+# settings "Zent10.ini" as installed defaults — with links to the programs in
+# <prefix>/bin. Its files fall into components, one Debian package each
+# (cmake/Package.cmake); what runs without a display is kept apart from
+# what draws:
+#   tools        zent6-convert and the GDAL driver with the libraries below
+#                them that are not the hosts' (no Qt GUI module), the
+#                default palette, the installed "Zent10.ini", the tool's man page
+#   corelibs     the hosts' libraries that need no display (platformbase,
+#                KeyvaBase, BasaltGeometry; no Qt)
+#   hostlibs     the host libraries Keyva, Basalt, Tessel, MoxLib and platform
+#   runtime      the windows and «МОКС» with their own libraries, help pages,
+#                symbol libraries, desktop entries, icons, the MIME type of
+#                symbol libraries, their man pages
+#   qgis         the QGIS plugin
+#   font         the sign font
+#   development  what a host program builds against — the headers in
+#                <prefix>/include/zent10, the CMake package Zent10 (imported
+#                targets Zent10::Keyva, Zent10::Basalt, Zent10::Tessel,
+#                Zent10::MoxLib), pkg-config files and the libraries' link names
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 # <prefix>/lib/zent10; for the prefix /usr on Debian the multiarch folder
@@ -60,6 +70,9 @@ install(CODE "
     list(REMOVE_DUPLICATES _made)
     list(JOIN _made \"\\n\" _text)
     file(WRITE \"${_stage}/created-folders.txt\" \"\${_text}\\n\")
+    # The prefix this install went to (cmake --install --prefix may name
+    # another than the configured one): the uninstall refreshes its caches.
+    file(WRITE \"${_stage}/installed-prefix.txt\" \"\${CMAKE_INSTALL_PREFIX}\\n\")
   endif()" ALL_COMPONENTS)
 
 # Every shared library and program the build defines (tests, benchmarks and
@@ -76,11 +89,13 @@ endfunction()
 zent_collect_targets(${CMAKE_SOURCE_DIR} _all_targets)
 
 set(ZENT_INSTALLED_PROGRAMS Zent6ToShape zent6-convert zent-symbols tessel-gallery)
-# The libraries a host program links, and the one they stand on. They carry
-# the suite's version: libTessel.so.1 -> libTessel.so.1.0.0.
+# The libraries a host program links, and those they stand on (the parts
+# that need no display apart). They carry the suite's version:
+# libTessel.so.1 -> libTessel.so.1.0.0.
 set(ZENT_HOST_LIBRARIES Keyva Basalt Tessel MoxLib)
+set(ZENT_BASE_LIBRARIES platformbase platform KeyvaBase BasaltGeometry)
 set(_exported)
-foreach(t platform ${ZENT_HOST_LIBRARIES})
+foreach(t ${ZENT_BASE_LIBRARIES} ${ZENT_HOST_LIBRARIES})
   if(TARGET ${t})
     list(APPEND _exported ${t})
   endif()
@@ -101,13 +116,36 @@ endforeach()
 
 # Installed programs and libraries find each other in their own folder.
 set_target_properties(${_exported} ${_libs} ${_programs} PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS ${_programs} RUNTIME DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime)
-install(TARGETS ${_libs} LIBRARY DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime)
+# What the tool and the driver need besides the hosts' libraries without a
+# display: their package holds these.
+set(ZENT_TOOLS_PROGRAMS zent6-convert)
+set(ZENT_TOOLS_LIBRARIES LedgraTables Vexor Morvel)
+set(ZENT_CORE_LIBRARIES platformbase KeyvaBase BasaltGeometry)
+function(zent_component_of target out)
+  if(target IN_LIST ZENT_TOOLS_PROGRAMS OR target IN_LIST ZENT_TOOLS_LIBRARIES)
+    set(${out} tools PARENT_SCOPE)
+  elseif(target IN_LIST ZENT_CORE_LIBRARIES)
+    set(${out} corelibs PARENT_SCOPE)
+  elseif(target IN_LIST _exported)
+    set(${out} hostlibs PARENT_SCOPE)
+  else()
+    set(${out} runtime PARENT_SCOPE)
+  endif()
+endfunction()
+foreach(t ${_programs})
+  zent_component_of(${t} _component)
+  install(TARGETS ${t} RUNTIME DESTINATION ${ZENT_INSTALL_DIR} COMPONENT ${_component})
+endforeach()
+foreach(t ${_libs})
+  zent_component_of(${t} _component)
+  install(TARGETS ${t} LIBRARY DESTINATION ${ZENT_INSTALL_DIR} COMPONENT ${_component})
+endforeach()
 zent_install_destination(${ZENT_INSTALL_DIR} ${CMAKE_INSTALL_BINDIR})
 
 # The libraries for hosts: versioned, exported with the headers' folder as
 # their include folder once installed (the build uses the source tree).
 set_target_properties(platform PROPERTIES EXPORT_NAME Platform)
+set_target_properties(platformbase PROPERTIES EXPORT_NAME PlatformBase)
 foreach(t ${_exported})
   set_target_properties(${t} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   get_target_property(_dirs ${t} INTERFACE_INCLUDE_DIRECTORIES)
@@ -124,8 +162,11 @@ foreach(t ${_exported})
   # The headers use C++20.
   target_compile_features(${t} INTERFACE cxx_std_20)
 endforeach()
-install(TARGETS ${_exported} EXPORT Zent10Targets
-        LIBRARY DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime NAMELINK_COMPONENT development)
+foreach(t ${_exported})
+  zent_component_of(${t} _component)
+  install(TARGETS ${t} EXPORT Zent10Targets
+          LIBRARY DESTINATION ${ZENT_INSTALL_DIR} COMPONENT ${_component} NAMELINK_COMPONENT development)
+endforeach()
 install(EXPORT Zent10Targets NAMESPACE Zent10:: DESTINATION ${ZENT_CMAKE_DIR} COMPONENT development)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/Zent10Config.cmake.in
   ${_stage}/Zent10Config.cmake INSTALL_DESTINATION ${ZENT_CMAKE_DIR} PATH_VARS ZENT_INSTALL_DIR)
@@ -215,26 +256,32 @@ endforeach()
 # so that install_manifest.txt lists them and the uninstall removes them.
 file(RELATIVE_PATH _to_suite /${CMAKE_INSTALL_BINDIR} /${ZENT_INSTALL_DIR})
 file(MAKE_DIRECTORY ${_stage}/bin)
-set(_links)
 foreach(p ${_programs})
   file(CREATE_LINK ${_to_suite}/${p} ${_stage}/bin/${p} SYMBOLIC)
-  list(APPEND _links ${_stage}/bin/${p})
+  zent_component_of(${p} _component)
+  install(FILES ${_stage}/bin/${p} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${_component})
 endforeach()
-install(FILES ${_links} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
 # What the programs read from their folder: help pages, sample symbol
 # libraries, the default palette and the suite settings' installed defaults.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/HELP DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/symbols DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
-install(FILES ${CMAKE_BINARY_DIR}/bin/Zent6.pal DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime OPTIONAL)
-# The sign font the sample library draws its point signs with; the programs
-# load it from their folder's `fonts`.
-install(FILES ${ZENT_SIGN_FONT} DESTINATION ${ZENT_INSTALL_DIR}/fonts COMPONENT runtime)
-zent_install_destination(${ZENT_INSTALL_DIR}/HELP ${ZENT_INSTALL_DIR}/symbols ${ZENT_INSTALL_DIR}/fonts)
+install(FILES ${CMAKE_BINARY_DIR}/bin/Zent6.pal DESTINATION ${ZENT_INSTALL_DIR} COMPONENT tools OPTIONAL)
+# The sign font the sample library draws its point signs with, in the
+# system's font folder; the programs load it from their folder's `fonts`,
+# where a link leads to it.
+set(_fonts ${CMAKE_INSTALL_DATADIR}/fonts/truetype/zent-topo)
+get_filename_component(_font_name ${ZENT_SIGN_FONT} NAME)
+install(FILES ${ZENT_SIGN_FONT} DESTINATION ${_fonts} COMPONENT font)
+file(RELATIVE_PATH _to_fonts /${ZENT_INSTALL_DIR}/fonts /${_fonts})
+file(MAKE_DIRECTORY ${_stage}/fonts)
+file(CREATE_LINK ${_to_fonts}/${_font_name} ${_stage}/fonts/${_font_name} SYMBOLIC)
+install(FILES ${_stage}/fonts/${_font_name} DESTINATION ${ZENT_INSTALL_DIR}/fonts COMPONENT font)
+zent_install_destination(${ZENT_INSTALL_DIR}/HELP ${ZENT_INSTALL_DIR}/symbols ${ZENT_INSTALL_DIR}/fonts ${_fonts})
 # The file every program starts from: the suite folder as the first use of
 # a program there would record it.
 file(WRITE ${_stage}/Zent10.ini "[Directories]\nZent=${CMAKE_INSTALL_PREFIX}/${ZENT_INSTALL_DIR}/\n\n")
-install(FILES ${_stage}/Zent10.ini DESTINATION ${ZENT_INSTALL_DIR} COMPONENT runtime)
+install(FILES ${_stage}/Zent10.ini DESTINATION ${ZENT_INSTALL_DIR} COMPONENT tools)
 
 # Desktop entries, icons, the MIME type of symbol libraries (a double click
 # on a .gly file opens «МОКС») and the man page.
@@ -255,7 +302,8 @@ foreach(p ${_programs})
   if(EXISTS ${_page})
     execute_process(COMMAND gzip -9nc ${_page} OUTPUT_FILE ${_stage}/${p}.1.gz)
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_page})
-    install(FILES ${_stage}/${p}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+    zent_component_of(${p} _component)
+    install(FILES ${_stage}/${p}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${_component})
   endif()
 endforeach()
 zent_install_destination(${_apps} ${_icons} ${CMAKE_INSTALL_MANDIR}/man1)
@@ -304,14 +352,14 @@ if(TARGET ogr_ZENT6)
   endif()
   set(ZENT_GDAL_PLUGIN_DIR "${_plugins}")
   set_target_properties(ogr_ZENT6 PROPERTIES INSTALL_RPATH "$ORIGIN/${_back}")
-  install(TARGETS ogr_ZENT6 LIBRARY DESTINATION ${_plugins} COMPONENT runtime)
+  install(TARGETS ogr_ZENT6 LIBRARY DESTINATION ${_plugins} COMPONENT tools)
   zent_install_destination(${_plugins})
   if(_in_gdal_folder)
     install(CODE "message(STATUS \"Драйвер ЗЕНТ 6 установлен в папку модулей GDAL: ogrinfo видит его без GDAL_DRIVER_PATH\")"
-            COMPONENT runtime)
+            COMPONENT tools)
   else()
     install(CODE "message(STATUS \"Чтобы GDAL нашёл драйвер ЗЕНТ 6:\\n    export GDAL_DRIVER_PATH=\${CMAKE_INSTALL_PREFIX}/${_plugins}\")"
-            COMPONENT runtime)
+            COMPONENT tools)
   endif()
 endif()
 
@@ -340,14 +388,14 @@ if(ZENT_QGIS_PLUGIN_FILES)
       endif()
     endif()
   endif()
-  install(FILES ${ZENT_QGIS_PLUGIN_FILES} DESTINATION ${_qgis_plugins}/zent6 COMPONENT runtime)
+  install(FILES ${ZENT_QGIS_PLUGIN_FILES} DESTINATION ${_qgis_plugins}/zent6 COMPONENT qgis)
   zent_install_destination(${_qgis_plugins}/zent6)
   if(_in_qgis_folder)
     install(CODE "message(STATUS \"Модуль QGIS «ЗЕНТ 6» установлен в папку модулей QGIS: включите его в «Модули ▸ Управление модулями»\")"
-            COMPONENT runtime)
+            COMPONENT qgis)
   else()
     install(CODE "message(STATUS \"Чтобы QGIS нашёл модуль «ЗЕНТ 6»:\\n    export QGIS_PLUGINPATH=\${CMAKE_INSTALL_PREFIX}/${_qgis_plugins}\")"
-            COMPONENT runtime)
+            COMPONENT qgis)
   endif()
 endif()
 
@@ -371,6 +419,14 @@ install(CODE "
 list(REMOVE_DUPLICATES ZENT_INSTALL_DESTINATIONS)
 file(CONFIGURE OUTPUT ${_stage}/destinations.cmake
      CONTENT "set(ZENT_INSTALL_DESTINATIONS \"${ZENT_INSTALL_DESTINATIONS}\")\n")
+# The MIME types the suite defines: the uninstall removes what
+# update-mime-database generated for them.
+file(STRINGS ${CMAKE_SOURCE_DIR}/data/desktop/zent-symbols.xml _types REGEX "<mime-type type=\"[^\"]+\"")
+set(ZENT_MIME_TYPES)
+foreach(_t ${_types})
+  string(REGEX REPLACE ".*<mime-type type=\"([^\"]+)\".*" "\\1" _t "${_t}")
+  list(APPEND ZENT_MIME_TYPES ${_t})
+endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake.in ${_stage}/uninstall.cmake @ONLY)
 add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${_stage}/uninstall.cmake VERBATIM)
 
@@ -385,6 +441,11 @@ if(BUILD_TESTING AND TARGET zent6-convert)
   # The installs of these tests share the build's install_manifest.txt.
   set_tests_properties(Install.InstalledConverterRunsFromAnotherFolder PROPERTIES TIMEOUT 300
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RESOURCE_LOCK zent_install)
+endif()
+if(BUILD_TESTING AND TARGET zent-symbols)
+  add_test(NAME Install.UninstallRemovesOnlyWhatItInstalled
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/uninstall_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Install.UninstallRemovesOnlyWhatItInstalled PROPERTIES TIMEOUT 300 RESOURCE_LOCK zent_install)
 endif()
 if(BUILD_TESTING AND TARGET MoxLib)
   add_test(NAME Install.ExampleHostBuildsAgainstTheInstall

@@ -5,11 +5,14 @@
 #include "converter/core/catalogue.h"
 #include "converter/core/nomenclature.h"
 #include "converter/core/qmlstyle.h"
+#include "platform/safereplace.h"
 
 #include <algorithm>
 
 #include <cpl_string.h>
 #include <ogr_spatialref.h>
+
+#include <sys/stat.h>
 
 namespace zent6gdal {
 
@@ -50,7 +53,21 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     if (srsOption && *srsOption) {
         srs.reset(new OGRSpatialReference());
         srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        if (srs->SetFromUserInput(srsOption) != OGRERR_NONE) {
+        // The option may name a file holding the definition (a ".prj"): it
+        // is read only when it is a regular file, never a pipe or a device.
+        // The definition itself is read without opening any file or
+        // address: its text is never taken for a name.
+        std::string definition = srsOption;
+        struct stat st {};
+        if (::stat(srsOption, &st) == 0) {
+            std::string error;
+            if (!platform::ReadRegularFile(srsOption, definition, error, nullptr, std::size_t(1) << 20)) {
+                CPLError(CE_Failure, CPLE_IllegalArg, "ZENT6: SRS=%s: %s", srsOption, error.c_str());
+                return false;
+            }
+        }
+        if (srs->SetFromUserInput(definition.c_str(), OGRSpatialReference::SET_FROM_USER_INPUT_LIMITATIONS_get()) !=
+            OGRERR_NONE) {
             CPLError(CE_Failure, CPLE_IllegalArg, "ZENT6: система координат %s не известна GDAL", srsOption);
             return false;
         }

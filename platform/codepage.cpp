@@ -74,31 +74,36 @@ std::string MapBytes(std::string_view in, const std::array<unsigned char, 256>& 
     return out;
 }
 
-QString Decode(std::string_view in, const ByteTable& t)
+std::string Decode(std::string_view in, const ByteTable& t)
 {
-    QString out;
-    out.reserve(static_cast<qsizetype>(in.size()));
+    std::string out;
+    out.reserve(in.size() * 2);
     for (char c : in) {
-        char32_t cp = t[static_cast<unsigned char>(c)];
-        out.append(cp ? QChar(static_cast<char16_t>(cp)) : QChar(u'?'));
+        const char32_t cp = t[static_cast<unsigned char>(c)];
+        AppendUtf8(out, cp ? cp : U'?');
     }
     return out;
 }
 
-// Unicode -> bytes of a code page; '?' for a character it lacks (a character
-// outside the basic plane gives one '?' per UTF-16 half).
-std::string Encode(const QString& text, const std::unordered_map<char32_t, unsigned char>& map)
+char EncodeOne(char32_t cp, const std::unordered_map<char32_t, unsigned char>& map)
+{
+    if (cp < 0x80) return static_cast<char>(cp);
+    auto it = map.find(cp);
+    return it == map.end() ? '?' : static_cast<char>(it->second);
+}
+
+// UTF-8 -> bytes of a code page; '?' for a character it lacks. A character
+// outside the basic plane gives two '?' (one per UTF-16 half, as the text
+// of a widget holds it); every malformed piece of UTF-8 one '?'.
+std::string Encode(std::string_view in, const std::unordered_map<char32_t, unsigned char>& map)
 {
     std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
-    for (QChar ch : text) {
-        char32_t cp = ch.unicode();
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        auto it = map.find(cp);
-        out.push_back(it == map.end() ? '?' : static_cast<char>(it->second));
+    out.reserve(in.size());
+    std::size_t i = 0;
+    while (i < in.size()) {
+        const char32_t cp = NextUtf8(in, i);
+        if (cp >= 0x10000 && cp != kBadUtf8) out.push_back('?');
+        out.push_back(cp == kBadUtf8 ? '?' : EncodeOne(cp, map));
     }
     return out;
 }
@@ -111,49 +116,88 @@ const ByteMap& AnsiToOemMap() { return T().ansiToOem; }
 std::string OemToAnsi(std::string_view s) { return MapBytes(s, T().oemToAnsi); }
 std::string AnsiToOem(std::string_view s) { return MapBytes(s, T().ansiToOem); }
 
-QString FromAnsi(std::string_view s) { return Decode(s, T().ansi); }
-QString FromOem(std::string_view s) { return Decode(s, T().oem); }
-std::string ToAnsi(const QString& s) { return Encode(s, T().fromUnicodeAnsi); }
-std::string ToOem(const QString& s) { return Encode(s, T().fromUnicodeOem); }
+std::string AnsiToUtf8(std::string_view s) { return Decode(s, T().ansi); }
+std::string OemToUtf8(std::string_view s) { return Decode(s, T().oem); }
+std::string Utf8ToAnsi(std::string_view s) { return Encode(s, T().fromUnicodeAnsi); }
+std::string Utf8ToOem(std::string_view s) { return Encode(s, T().fromUnicodeOem); }
 
-std::string AnsiToUtf8(std::string_view s) { return FromAnsi(s).toStdString(); }
-std::string OemToUtf8(std::string_view s) { return FromOem(s).toStdString(); }
-std::string Utf8ToAnsi(std::string_view s)
+char32_t AnsiCharOf(unsigned char byte)
 {
-    return ToAnsi(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+    const char32_t cp = T().ansi[byte];
+    return cp ? cp : U'?';
 }
-std::string Utf8ToOem(std::string_view s)
+char32_t OemCharOf(unsigned char byte)
 {
-    return ToOem(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+    const char32_t cp = T().oem[byte];
+    return cp ? cp : U'?';
+}
+char AnsiByteOf(char32_t ch) { return EncodeOne(ch, T().fromUnicodeAnsi); }
+char OemByteOf(char32_t ch) { return EncodeOne(ch, T().fromUnicodeOem); }
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+char32_t NextUtf8(std::string_view s, std::size_t& i)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    std::size_t len;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
+    else {
+        ++i;
+        return kBadUtf8;
+    }
+    // The second byte's range rules out overlong forms, surrogates and code
+    // points above U+10FFFF. A malformed sequence spends only its first byte
+    // (the text of a widget decodes it so: one '?' per byte that cannot start
+    // a well-formed sequence there).
+    const unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    const unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    if (n - i < len) {
+        ++i;
+        return kBadUtf8;
+    }
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char b = p[i + k];
+        if (k == 1 ? (b < lo || b > hi) : (b & 0xC0) != 0x80) {
+            ++i;
+            return kBadUtf8;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += len;
+    return cp;
 }
 
 bool IsValidUtf8(std::string_view s)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
     std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        char32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (n - i < len) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
+    while (i < s.size())
+        if (NextUtf8(s, i) == kBadUtf8) return false;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "folders.h"
 
-#include <QString>
+#include "platform/codepage.h"
+
+#include <unicode/uchar.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -139,18 +141,35 @@ std::string FolderNames::PathOf(const std::string& name) const
     return folder_ + (real.empty() ? name : real);
 }
 
+bool FoldNameCase(std::string_view name, std::string& folded)
+{
+    folded.clear();
+    folded.reserve(name.size());
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const char32_t cp = NextUtf8(name, i);
+        if (cp == kBadUtf8) return false;
+        AppendUtf8(folded, static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT)));
+    }
+    return true;
+}
+
 std::string ExistingSpelling(const std::string& path)
 {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) == 0) return path;
     const std::size_t start = FileNameStart(path);
     const std::string folder = path.substr(0, start);
-    const QString wanted = QString::fromStdString(path.substr(start)).toCaseFolded();
+    // A name that is not UTF-8 (cp1251 or cp866 bytes from an old disk) is
+    // found only as it is spelt: read as UTF-8, two different such names
+    // would both become replacement characters and look alike.
+    std::string wanted, folded;
+    if (!FoldNameCase(std::string_view(path).substr(start), wanted)) return path;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!d) return path;
     std::string found;
     while (const dirent* e = ::readdir(d)) {
-        if (QString::fromUtf8(e->d_name).toCaseFolded() == wanted) {
+        if (FoldNameCase(e->d_name, folded) && folded == wanted) {
             found = e->d_name;
             break;
         }

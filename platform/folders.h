@@ -2,6 +2,7 @@
 // Where the running program lives. "Zent10.ini", the default palette and the
 // help pages are found there.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -59,9 +60,16 @@ private:
 // Lower-cases the ASCII letters of a name.
 std::string FoldAsciiCase(std::string name);
 
+// The rule by which a name given in one case finds a file spelt in another
+// (the converter's targets, the driver's companions): the name's Unicode
+// simple case folding. False, with nothing to compare, for a name that is not
+// valid UTF-8: such a name (cp1251 or cp866 bytes from an old disk) matches
+// only itself, byte for byte.
+bool FoldNameCase(std::string_view name, std::string& folded);
+
 // An existing file that `path` names regardless of the case of its name
-// ("ROADS.SHP" for "/x/roads.shp"): its path as spelt on disk. The path
-// itself when it exists as given or nothing matches.
+// ("ROADS.SHP" for "/x/roads.shp", by FoldNameCase): its path as spelt on
+// disk. The path itself when it exists as given or nothing matches.
 std::string ExistingSpelling(const std::string& path);
 
 } // namespace platform

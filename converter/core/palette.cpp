@@ -1,12 +1,8 @@
 #include "converter/core/palette.h"
 
 #include "converter/core/fileio.h"
-#include "platform/folders.h"
 
-#ifdef ZENT6CORE_HAVE_KEYVA
-#include "keyva/ZentKeyva.h"
-#endif
-
+#include <algorithm>
 #include <cctype>
 
 namespace zent6 {
@@ -50,20 +46,6 @@ bool HasPaletteExtension(const std::string& path)
     for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return last == "pal";
 }
-
-// The one place that asks the suite settings for the suite folder. Without
-// the settings library the folder is the program's own, which is what the
-// settings record there at every start.
-std::string SuiteFolder()
-{
-#ifdef ZENT6CORE_HAVE_KEYVA
-    return std::string(__GetKeyvaObj()->GetValue("Directories", "Zent"));
-#else
-    return platform::ProgramFolder();
-#endif
-}
-
-std::string DefaultPalettePath() { return SuiteFolder() + kDefaultPaletteName; }
 
 std::string DefaultPaletteBytes()
 {

@@ -252,6 +252,7 @@ RunSummary ConversionRun::Execute(const RunInputs& in, FieldSet& pointFields, Fi
         if (!p->target) continue;
         const std::string notice = p->target->CleanUp();
         if (!notice.empty()) AddWarning(notice);
+        // Whatever the case of its name ("ROADS.SHP" from a FAT disk).
         p->shpExists = FileExists(p->target->TargetPath(".shp"));
     }
     // A name of a target that is not the user's to write (a link another

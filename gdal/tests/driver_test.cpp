@@ -5,6 +5,7 @@
 #include "converter/core/palette.h"
 #include "converter/core/qmlstyle.h"
 #include "converter/core/sampledb.h"
+#include "listener.h"
 #include "temp_dir.h"
 
 #include <gdal_priv.h>
@@ -289,6 +290,42 @@ TEST_F(Zent6Driver, OpenOptionsGiveTheCoordinateSystemAndThePalette)
     std::unique_ptr<OGRFeature> f(ds->GetLayer(0)->GetNextFeature());
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetFieldAsInteger64("COLORREF"), 0xFFFFFF);
+}
+
+TEST_F(Zent6Driver, TheCoordinateSystemOptionReadsOnlyARegularFileAndNeverTheNetwork)
+{
+    // A ".prj" the user names is read.
+    {
+        OGRSpatialReference zone7;
+        zone7.importFromEPSG(28407);
+        char* wkt = nullptr;
+        const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
+        ASSERT_EQ(zone7.exportToWkt(&wkt, options), OGRERR_NONE);
+        std::ofstream(dir_->file("zone7.prj"), std::ios::binary) << wkt;
+        OGRSpatialReference ref;
+        ASSERT_EQ(ref.importFromWkt(wkt), OGRERR_NONE);
+        CPLFree(wkt);
+        Dataset ds = OpenWith(db(), "ZENT6", {"SRS=" + dir_->file("zone7.prj")});
+        ASSERT_TRUE(ds);
+        const OGRSpatialReference* srs = ds->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(srs, nullptr);
+        const char* byMeaning[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                                   "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
+        EXPECT_TRUE(srs->IsSame(&ref, byMeaning));
+    }
+    // A pipe of that name is refused at once (reading it would wait for a
+    // writer forever), and so is a device.
+    const std::string fifo = dir_->file("zone7.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(OpenWith(db(), "ZENT6", {"SRS=" + fifo}));
+    EXPECT_FALSE(OpenWith(db(), "ZENT6", {"SRS=/dev/zero"}));
+    // An address is not followed.
+    zent_test::Listener server;
+    ASSERT_TRUE(server.ok());
+    for (const std::string& remote : {"/vsicurl/" + server.url("/zone7.prj"), server.url("/zone7.prj")}) {
+        EXPECT_FALSE(OpenWith(db(), "ZENT6", {"SRS=" + remote})) << remote;
+        EXPECT_FALSE(server.contacted()) << remote;
+    }
 }
 
 TEST_F(Zent6Driver, IdentifiesTheFolderOrItsMarkerAndNothingElse)

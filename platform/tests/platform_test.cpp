@@ -1,5 +1,6 @@
 #include "platform/chooser.h"
 #include "platform/codepage.h"
+#include "platform/qtcodepage.h"
 #include "platform/event.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"

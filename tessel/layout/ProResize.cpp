@@ -2,6 +2,7 @@
 
 #include "platform/cnumber.h"
 #include "platform/codepage.h"
+#include "platform/qtcodepage.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 

@@ -50,7 +50,7 @@ if [ "$(realpath -m "$prefix")" != "$(realpath -m "$gdal_prefix")" ]; then
   grep -q "GDAL_DRIVER_PATH=$prefix/lib/gdalplugins" "$tmp/install.log" || fail "the install does not tell GDAL_DRIVER_PATH"
 fi
 objdump -p "$plugin" | grep -E 'R(UN)?PATH *\$ORIGIN/' >/dev/null || fail "the driver's search path is not relative"
-ldd "$plugin" | grep "libplatform.so.1 => $tmp/root/.*/zent10/libplatform.so.1" >/dev/null || fail "the driver does not find the suite's libraries"
+ldd "$plugin" | grep "libplatformbase.so.1 => $tmp/root/.*/zent10/libplatformbase.so.1" >/dev/null || fail "the driver does not find the suite's libraries"
 ogr_ok=$(GDAL_DRIVER_PATH=$(dirname "$plugin") ogrinfo --formats 2>/dev/null | grep -c ZENT6 || true)
 [ "$ogr_ok" -ge 1 ] || fail "GDAL does not load the installed driver"
 

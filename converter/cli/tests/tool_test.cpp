@@ -1,4 +1,5 @@
 #include "converter/cli/tool.h"
+#include "converter/core/srs.h"
 
 #include <gtest/gtest.h>
 #include <shapefil.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "platform/event.h"
+#include "listener.h"
 #include "run_fixture.h"
 #include "temp_dir.h"
 
@@ -469,6 +471,78 @@ TEST(Zent6Convert, UpperCaseDatabaseNamesAndAnUpperCaseTarget)
               (std::vector<std::string>{"ROADS.DBF", "ROADS.QMD", "ROADS.QML", "ROADS.SHP", "ROADS.SHX", "ROADS.cpg"}));
 }
 
+TEST(Zent6Convert, UpperCaseDosNamesOfTheOtherKindAreAskedAbout)
+{
+    // A point shapefile as a FAT disk gives it: every name upper case. Adding
+    // lines to it, however the target is spelt, asks first (and without
+    // --yes refuses), and then replaces it under its own names.
+    for (const char* target : {"ROADS.SHP", "roads.shp", "Roads.Shp"}) {
+        Db d;
+        ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--points", d.out + "/r.shp", "--palette", d.palette, "--quiet"})
+                      .code,
+                  0);
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+            std::string upper = std::string("ROADS") + ext;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::filesystem::rename(d.out + "/r" + ext, d.out + "/" + upper);
+        }
+        for (const char* ext : {".qml", ".qmd"}) std::filesystem::remove(d.out + "/r" + ext);
+
+        std::vector<std::string> lines = {"--db", d.db, "--kvs", "12", "--lines", d.out + "/" + target,
+                                          "--palette", d.palette};
+        Result r = Tool(lines);
+        EXPECT_EQ(r.code, 1) << target << "\n" << r.err;
+        EXPECT_NE(r.err.find("Для добавления линий выбран не линейный Shape"), std::string::npos) << target << r.err;
+        int type = 0;
+        EXPECT_EQ(run_fixture::ReadShapes(d.out + "/ROADS", &type).size(), 3u) << target;
+        EXPECT_EQ(type, SHPT_POINT) << target;
+
+        lines.push_back("--yes");
+        r = Tool(lines);
+        EXPECT_EQ(r.code, 0) << target << "\n" << r.err;
+        EXPECT_EQ(run_fixture::ReadShapes(d.out + "/ROADS", &type).size(), 2u) << target;
+        EXPECT_EQ(type, SHPT_ARC) << target;
+        std::vector<std::string> shp;
+        for (const auto& e : std::filesystem::directory_iterator(d.out))
+            if (e.path().extension() == ".SHP" || e.path().extension() == ".shp" || e.path().extension() == ".Shp")
+                shp.push_back(e.path().filename().string());
+        EXPECT_EQ(shp, std::vector<std::string>{"ROADS.SHP"}) << target;
+    }
+}
+
+TEST(Zent6Convert, NamesThatAreNotUtf8MatchOnlyThemselves)
+{
+    // Two shapefiles named in cp1251 bytes, as old data copied to Linux
+    // keeps them: converting into one never touches the other, although
+    // both names read as UTF-8 give nothing but replacement characters.
+    Db d;
+    const std::string way = d.out + "/" + platform::Utf8ToAnsi("Путь"), homes = d.out + "/" + platform::Utf8ToAnsi("Дома");
+    ASSERT_EQ(Tool({"--db", d.db, "--kvs", "12", "--points", way + ".shp", "--palette", d.palette, "--quiet"}).code, 0);
+    std::string before;
+    {
+        std::ifstream in(way + ".shp", std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    Result r = Tool({"--db", d.db, "--kvs", "12", "--lines", homes + ".shp", "--palette", d.palette, "--mode",
+                     "overwrite", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    int type = 0;
+    EXPECT_EQ(run_fixture::ReadShapes(way, &type).size(), 3u);
+    EXPECT_EQ(type, SHPT_POINT);
+    EXPECT_EQ(run_fixture::ReadShapes(homes, &type).size(), 2u);
+    EXPECT_EQ(type, SHPT_ARC);
+    std::string after;
+    {
+        std::ifstream in(way + ".shp", std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(after, before);
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+        EXPECT_TRUE(std::filesystem::exists(way + ext)) << ext;
+        EXPECT_TRUE(std::filesystem::exists(homes + ext)) << ext;
+    }
+}
+
 TEST(Zent6Convert, ListReplacesControlCharactersOfNames)
 {
     Db d;
@@ -657,6 +731,52 @@ TEST(Zent6Convert, AQuotedPrjIsPrintableAndShort)
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.err.find('\x07'), std::string::npos);
     EXPECT_LT(r.err.size(), 2000u);
+}
+
+// An existing ".prj" is a text, never a name: one that holds the path of a
+// pipe or an address neither waits for the pipe nor goes to the network. A
+// path the user types (--srs) is read only when it is a regular file.
+TEST(Zent6Convert, APrjsTextIsNeverOpenedAndSrsReadsOnlyARegularFile)
+{
+    Db d;
+    zent_test::Listener server;
+    ASSERT_TRUE(server.ok());
+    const std::string fifo = d.dir.file("srs.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string base = d.out + "/l";
+    const std::vector<std::string> add = {"--db", d.db, "--kvs", "12", "--sheet", "0", "--lines", base + ".shp",
+                                          "--palette", d.palette, "--yes", "--quiet"};
+    ASSERT_EQ(Tool(add).code, 0);
+    const std::string shp = ReadFile(base + ".shp");
+    for (const std::string& text : {fifo, "/vsicurl/" + server.url("/x.prj"), server.url("/x.prj"), fifo + "\n"}) {
+        SCOPED_TRACE(text);
+        WriteFile(base + ".prj", text);
+        std::vector<std::string> args = add;
+        args.insert(args.end(), {"--srs", "EPSG:28407"});
+        Result r = Tool(args);
+        EXPECT_EQ(r.code, 1) << r.err;  // the file's system is not the chosen one
+        EXPECT_EQ(ReadFile(base + ".shp"), shp);
+        EXPECT_EQ(ReadFile(base + ".prj"), text);
+        EXPECT_FALSE(server.contacted());
+    }
+    // --srs: a regular file is read; a pipe, a device, an address are not.
+    std::string wkt, error;
+    ASSERT_TRUE(zent6::EsriWktFor("EPSG:28407", wkt, error)) << error;
+    WriteFile(d.dir.file("zone7.prj"), wkt);
+    std::string read;
+    EXPECT_TRUE(zent6::EsriWktFor(d.dir.file("zone7.prj"), read, error)) << error;
+    EXPECT_EQ(read, wkt);
+    for (const std::string& named : {fifo, std::string("/dev/zero"), "/vsicurl/" + server.url("/x.prj"),
+                                     server.url("/x.prj")}) {
+        SCOPED_TRACE(named);
+        EXPECT_FALSE(zent6::EsriWktFor(named, read, error));
+        EXPECT_NE(error.find("Неизвестная система координат"), std::string::npos) << error;
+        Result r = Tool({"--db", d.db, "--kvs", "12", "--lines", d.out + "/n.shp", "--palette", d.palette, "--srs",
+                         named, "--quiet"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_FALSE(std::filesystem::exists(d.out + "/n.shp"));
+        EXPECT_FALSE(server.contacted());
+    }
 }
 
 // Adding the same sheets of the same database and КВС entry again would
