@@ -58,7 +58,8 @@ install:
 uninstall:
 	@cmake -P $(INSTALL_BUILD)/install/uninstall.cmake
 
-# Debian packages zent10 and zent10-dev (CPack) in PACKAGE_BUILD/packages,
+# Debian packages (CPack: zent6-tools, zent10, the libraries, the QGIS plugin,
+# the font, libzent10-dev; see cmake/Package.cmake) in PACKAGE_BUILD/packages,
 # for the prefix /usr, checked by lintian (errors fail; warnings are shown).
 # PACKAGE_BUILD defaults to the install's Release build; CI packages its
 # test build instead (PACKAGE_BUILD=build PACKAGE_FLAGS=), which saves a
