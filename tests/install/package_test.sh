@@ -71,7 +71,7 @@ if cat "$tmp"/*.list |
 
 # The tools package and what it depends on name no Qt GUI library: a server
 # installs it without a display.
-gui='libqt6(gui|widgets|dbus|opengl|printsupport|xcb)|libxcb|libx11|libgl1|qt6-qpa'
+gui='libqt|libxcb|libx11|libgl1|qt6-qpa'
 for p in zent6-tools libzent10core1; do
   if dpkg-deb -f "${deb[$p]}" Depends | tr ',' '\n' | grep -iE "$gui"; then fail "$p depends on a Qt GUI library"; fi
 done
