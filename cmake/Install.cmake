@@ -276,7 +276,9 @@ install(FILES ${ZENT_SIGN_FONT} DESTINATION ${_fonts} COMPONENT font)
 file(RELATIVE_PATH _to_fonts /${ZENT_INSTALL_DIR}/fonts /${_fonts})
 file(MAKE_DIRECTORY ${_stage}/fonts)
 file(CREATE_LINK ${_to_fonts}/${_font_name} ${_stage}/fonts/${_font_name} SYMBOLIC)
-install(FILES ${_stage}/fonts/${_font_name} DESTINATION ${ZENT_INSTALL_DIR}/fonts COMPONENT font)
+# (The link is the programs': the font's own package is the same for every
+# architecture.)
+install(FILES ${_stage}/fonts/${_font_name} DESTINATION ${ZENT_INSTALL_DIR}/fonts COMPONENT runtime)
 zent_install_destination(${ZENT_INSTALL_DIR}/HELP ${ZENT_INSTALL_DIR}/symbols ${ZENT_INSTALL_DIR}/fonts ${_fonts})
 # The file every program starts from: the suite folder as the first use of
 # a program there would record it.

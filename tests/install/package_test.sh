@@ -51,7 +51,8 @@ has zent10 $suite/Zent6ToShape $suite/zent-symbols /usr/bin/Zent6ToShape /usr/bi
   $suite/symbols/topo25-100.gly /usr/share/applications/zent-symbols.desktop \
   /usr/share/mime/packages/zent-symbols.xml /usr/share/doc/zent10/copyright
 has qgis-plugin-zent6 /usr/share/qgis/python/plugins/zent6/__init__.py /usr/share/qgis/python/plugins/zent6/metadata.txt
-has fonts-zent-topo /usr/share/fonts/truetype/zent-topo/zent-topo.ttf $suite/fonts/zent-topo.ttf
+has fonts-zent-topo /usr/share/fonts/truetype/zent-topo/zent-topo.ttf
+has zent10 $suite/fonts/zent-topo.ttf
 has libzent10-dev /usr/include/zent10/moxlib/CMoxDlg.h /usr/include/zent10/tessel/lists/SmartList.h \
   $suite/libTessel.so /usr/share/doc/libzent10-dev/copyright
 grep -qE '/cmake/Zent10/Zent10Config\.cmake$' "$tmp/libzent10-dev.list" || fail "libzent10-dev lacks the CMake package"
