@@ -53,6 +53,10 @@ enum : int {
     IDC_AXES_LABEL = 1031,
     IDC_AXES = 1032,        // what the database stores first: east or north
     IDC_STYLE = 1033,       // the QGIS style beside each shapefile
+    IDC_SUGGEST_LABEL = 1034,
+    IDC_SUGGEST_TEXT = 1035,   // the system and axis order the data suggest, and why
+    IDC_SUGGEST_APPLY = 1036,  // «Применить»: takes the suggestion
+    IDC_FRAMES = 1037,         // the sheet index grid beside the targets
 };
 
 // Controls of the About box.

@@ -4,6 +4,7 @@
 #include "components/ledgra/FieldsDlg.h"
 #include "components/vexor/KVStoSHP.h"
 #include "converter/core/palette.h"
+#include "converter/core/sheetframes.h"
 #include "converter/ui/Pictures.h"
 #include "converter/ui/SrsDlg.h"
 #include "converter/core/srs.h"
@@ -58,7 +59,7 @@ const int kRunInputControls[] = {
     // still be changed would say something the files do not hold.
     IDC_ENCODING,
     // So are the choices for the GIS.
-    IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE,
+    IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE, IDC_SUGGEST_APPLY, IDC_FRAMES,
 };
 
 // The axis orders as the database stores them; index 1 swaps on writing.
@@ -168,6 +169,8 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     onClick(IDC_SRS_CHANGE, &CZent6ToShapeDlg::OnChooseSrs);
     connect(axesList, &QComboBox::activated, this, [this](int index) { SetSwapXY(index == 1); });
     connect(styleCheck, &QAbstractButton::clicked, this, [this](bool on) { SetWriteStyle(on); });
+    onClick(IDC_SUGGEST_APPLY, &CZent6ToShapeDlg::OnApplySuggestion);
+    connect(framesCheck, &QAbstractButton::clicked, this, [this](bool on) { SetWriteFrames(on); });
     QPushButton* previewButton = AttachPreviewButton(this, sheetList, executeButton);
     connect(previewButton, &QPushButton::clicked, this, [this] { OnPreview(); });
     // Tab goes through the window as a person reads it: the database, the
@@ -177,7 +180,8 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     for (int id : {IDC_DB_PATH, IDC_DB_SELECT, IDC_KVS_LIST, IDC_SHEET_LIST})
         if (QWidget* w = Control(id)) order.push_back(w);
     order.push_back(previewButton);
-    for (int id : {IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR,
+    for (int id : {IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES, IDC_STYLE,
+                   IDC_SUGGEST_TEXT, IDC_SUGGEST_APPLY, IDC_FRAMES, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR,
                    IDC_LINE_PATH, IDC_LINE_SELECT, IDC_LINE_CLEAR, IDC_CHANGE_FIELDS, IDC_MODE_ADD, IDC_MODE_OVERWRITE,
                    IDC_ENCODING, IDC_EXECUTE, IDC_CLOSE})
         if (QWidget* w = Control(id)) order.push_back(w);
@@ -185,7 +189,7 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
     // The path fields show what the "•••" buttons chose and take no typing:
     // they look so (the window's own colour behind the text), and keep the
     // focus for copying.
-    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath, srsName}) {
+    for (QLineEdit* field : {dbPath, palettePath, pointPath, linePath, srsName, suggestText}) {
         QPalette palette = field->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         field->setPalette(palette);
@@ -212,7 +216,9 @@ CZent6ToShapeDlg::CZent6ToShapeDlg(QWidget* parent)
           IDC_SHEET_LIST},
          "database"},
         {{IDC_PALETTE_SELECT, IDC_PALETTE_LABEL, IDC_PALETTE_PATH}, "palette"},
-        {{IDC_GIS_FRAME, IDC_SRS_LABEL, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES_LABEL, IDC_AXES, IDC_STYLE}, "gis"},
+        {{IDC_GIS_FRAME, IDC_SRS_LABEL, IDC_SRS_NAME, IDC_SRS_CHANGE, IDC_AXES_LABEL, IDC_AXES, IDC_STYLE,
+          IDC_SUGGEST_LABEL, IDC_SUGGEST_TEXT, IDC_SUGGEST_APPLY, IDC_FRAMES},
+         "gis"},
         {{IDC_POINT_LABEL, IDC_POINT_PATH, IDC_POINT_SELECT, IDC_POINT_CLEAR, IDC_LINE_LABEL, IDC_LINE_PATH,
           IDC_LINE_SELECT, IDC_LINE_CLEAR},
          "targets"},
@@ -261,6 +267,9 @@ void CZent6ToShapeDlg::DoDataExchange()
     srsName = Control<QLineEdit>(IDC_SRS_NAME);
     axesList = Control<QComboBox>(IDC_AXES);
     styleCheck = Control<QCheckBox>(IDC_STYLE);
+    suggestText = Control<QLineEdit>(IDC_SUGGEST_TEXT);
+    suggestApply = Control<QPushButton>(IDC_SUGGEST_APPLY);
+    framesCheck = Control<QCheckBox>(IDC_FRAMES);
 }
 
 void CZent6ToShapeDlg::UpdateData(bool save)
@@ -355,6 +364,7 @@ const QString kGisSection = QStringLiteral("ГИС");
 const QString kSrsKey = QStringLiteral("Система координат");
 const QString kStyleKey = QStringLiteral("Стиль QGIS");
 const QString kSwapKey = QStringLiteral("Порядок осей X-Y");
+const QString kFramesKey = QStringLiteral("Рамки листов");
 } // namespace
 
 void CZent6ToShapeDlg::LoadGisOptions()
@@ -362,6 +372,7 @@ void CZent6ToShapeDlg::LoadGisOptions()
     srsDefinition_ = platform::ProfileGetString(kGisSection, kSrsKey);
     writeStyle_ = platform::ProfileGetInt(kGisSection, kStyleKey, 1) != 0;
     swapXY_ = platform::ProfileGetInt(kGisSection, kSwapKey, 0) != 0;
+    writeFrames_ = platform::ProfileGetInt(kGisSection, kFramesKey, 0) != 0;
 }
 
 void CZent6ToShapeDlg::SetSwapXY(bool swap)
@@ -383,6 +394,94 @@ void CZent6ToShapeDlg::ShowGisOptions()
                                   QStringLiteral(")"));
     axesList->setCurrentIndex(swapXY_ ? 1 : 0);
     styleCheck->setChecked(writeStyle_);
+    framesCheck->setChecked(writeFrames_);
+    framesCheck->setToolTip(QStringLiteral("После расчёта — сетка листов БД (полигон на лист, с названием и "
+                                           "масштабом) в выбранной системе координат: ") +
+                            (FramesPath().isEmpty() ? QStringLiteral("<имя Shape файла>_рамки.shp") : FramesPath()));
+    ShowSuggestion();
+}
+
+void CZent6ToShapeDlg::UpdateSuggestion()
+{
+    suggestion_ = dbPath->text().isEmpty() || catalogue.kvsNumbers().empty()
+                      ? zent6::PlacementSuggestion{}
+                      : zent6::SuggestPlacementForDatabase(Native(dbPath->text()));
+    ShowSuggestion();
+}
+
+void CZent6ToShapeDlg::ShowSuggestion()
+{
+    if (!suggestText) return;
+    const QString text = QString::fromStdString(suggestion_.text);
+    suggestText->setText(text);
+    suggestText->setCursorPosition(0);
+    QString tip = text;
+    if (!suggestion_.alternatives.empty()) tip += QStringLiteral("\n") + QString::fromStdString(suggestion_.alternatives);
+    suggestText->setToolTip(tip.isEmpty() ? QStringLiteral("Выберите БД: по названиям листов и координатам будет "
+                                                           "предложена система координат")
+                                          : tip);
+    // Only what would change something can be applied.
+    const QString definition = QString::fromStdString(suggestion_.definition);
+    const bool newSystem = !definition.isEmpty() && definition != srsDefinition_;
+    const bool newOrder = suggestion_.eastingIs != 0 && suggestion_.swapXY() != swapXY_;
+    suggestApply->setEnabled(newSystem || newOrder);
+    suggestApply->setToolTip(definition.isEmpty() ? QStringLiteral("По данным БД система координат не определена")
+                                                  : QStringLiteral("Выбрать ") + zent6_ui::SrsDisplayName(definition) +
+                                                        QStringLiteral(" и порядок осей, которые предлагают данные"));
+}
+
+void CZent6ToShapeDlg::OnApplySuggestion()
+{
+    if (InProcess()) return;
+    if (!suggestion_.definition.empty()) StoreCoordinateSystem(QString::fromStdString(suggestion_.definition));
+    if (suggestion_.eastingIs != 0 && suggestion_.swapXY() != swapXY_) SetSwapXY(suggestion_.swapXY());
+    ShowGisOptions();
+}
+
+void CZent6ToShapeDlg::SetWriteFrames(bool on)
+{
+    writeFrames_ = on;
+    platform::ProfileWriteInt(kGisSection, kFramesKey, on ? 1 : 0);
+    ShowGisOptions();
+}
+
+QString CZent6ToShapeDlg::FramesPath() const
+{
+    const QString target = !linePath->text().isEmpty() ? linePath->text() : pointPath->text();
+    if (target.isEmpty()) return QString();
+    const std::string t = Native(target);
+    return FromNative(ShapeFolder(t) + ShapeName(t) + "_рамки.shp");
+}
+
+void CZent6ToShapeDlg::WriteFramesAfterRun(const RunSummary& summary)
+{
+    if (!writeFrames_ || summary.end != RunSummary::End::Done || prjWkt_.empty()) return;
+    std::vector<std::pair<std::int32_t, std::string>> all;
+    for (const auto& sheets : catalogue.sheetsByKvs())
+        for (const SheetEntry& e : sheets) all.emplace_back(e.index, e.label);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    std::vector<std::string> names;
+    for (const auto& [index, name] : all) names.push_back(name);
+    std::string error;
+    std::vector<std::string> skipped;
+    int written = 0;
+    if (!zent6::WriteSheetFrames(Native(FramesPath()), names, srsDefinition_.toStdString(), prjWkt_,
+                                 encodingList->currentText() == QStringLiteral("DOS") ? 0 : 1, error, &skipped,
+                                 &written)) {
+        ShowError(QStringLiteral("Рамки листов не записаны: ") + QString::fromStdString(error), kErrorCaption);
+        return;
+    }
+    if (!skipped.empty()) {
+        QStringList list;
+        for (std::size_t i = 0; i < skipped.size() && i < 10; ++i) list << QString::fromStdString(skipped[i]);
+        if (skipped.size() > 10) list << QStringLiteral("…");
+        platform::MessageBox(QStringLiteral("Рамки листов записаны в ") + FramesPath() +
+                                 QStringLiteral(" (%1). Листы, названия которых не по номенклатуре, без рамки:\n")
+                                     .arg(written) +
+                                 list.join(QStringLiteral(", ")),
+                             QStringLiteral("Внимание!"), platform::MB_OK | platform::MB_ICONEXCLAMATION, this);
+    }
 }
 
 bool CZent6ToShapeDlg::SetCoordinateSystem(const QString& definition, std::string* error)
@@ -514,6 +613,7 @@ void CZent6ToShapeDlg::OnFolderSelect()
         OnShowList();
     else
         sheetList->clear();
+    UpdateSuggestion();
     // What the catalogue left out is said once, when the folder is chosen.
     const std::vector<std::string> warnings = catalogue.warnings();
     if (!warnings.empty()) {
@@ -780,6 +880,7 @@ void CZent6ToShapeDlg::EnableAll(bool enable)
     for (int id : kRunInputControls)
         if (QWidget* w = Control(id)) w->setEnabled(enable);
     executeButton->setText(enable ? QStringLiteral("Расчёт") : QStringLiteral("Остановить"));
+    if (enable) ShowSuggestion();  // «Применить» only where it changes something
 }
 
 int CZent6ToShapeDlg::ValidateObjects()
@@ -858,6 +959,12 @@ void CZent6ToShapeDlg::OnExecute()
             return;
         }
     }
+    if (writeFrames_ && srsDefinition_.isEmpty()) {
+        ShowError(QStringLiteral("Для рамок листов нужна система координат: выберите её кнопкой «Изменить…» или "
+                                 "«Применить» в строке «По данным БД», или снимите «Рамки листов»."),
+                  kErrorCaption);
+        return;
+    }
     if (!ConfirmReplacingShapes()) return;
     SaveInputs();
     Execute();
@@ -866,15 +973,23 @@ void CZent6ToShapeDlg::OnExecute()
 
 bool CZent6ToShapeDlg::ConfirmReplacingShapes()
 {
-    // In add mode nothing is replaced without the run's own question (a
-    // shapefile of the other kind).
-    if (tessel::RadioIndex(this, IDC_MODE_ADD) != 1) return true;
     QStringList replaced;
-    for (QLineEdit* field : {pointPath, linePath}) {
-        if (field->text().isEmpty()) continue;
-        const std::string folder = ShapeFolder(Native(field->text())), name = ShapeName(Native(field->text()));
-        if (KVStoSHP::HoldsShapes(folder, name))
-            replaced << FromNative(platform::ExistingSpelling(folder + name + ".shp"));
+    // The sheet frames are written anew after every run: an existing file
+    // of that name is replaced, in either mode, only when the user agrees.
+    if (writeFrames_ && !FramesPath().isEmpty()) {
+        const std::string frames = Native(FramesPath());
+        if (KVStoSHP::HoldsShapes(ShapeFolder(frames), ShapeName(frames)))
+            replaced << FromNative(platform::ExistingSpelling(frames));
+    }
+    // In add mode no target is replaced without the run's own question (a
+    // shapefile of the other kind).
+    if (tessel::RadioIndex(this, IDC_MODE_ADD) == 1) {
+        for (QLineEdit* field : {pointPath, linePath}) {
+            if (field->text().isEmpty()) continue;
+            const std::string folder = ShapeFolder(Native(field->text())), name = ShapeName(Native(field->text()));
+            if (KVStoSHP::HoldsShapes(folder, name))
+                replaced << FromNative(platform::ExistingSpelling(folder + name + ".shp"));
+        }
     }
     if (replaced.isEmpty()) return true;
     const QString text = QStringLiteral("Объекты этих Shape файлов будут заменены новыми:\n\n") +
@@ -1007,6 +1122,7 @@ void CZent6ToShapeDlg::ShowRunEnd(const RunSummary& summary)
 {
     progressTimer_.stop();
     ApplyProgress();
+    WriteFramesAfterRun(summary);
     // The button that said «Остановить» says «Расчёт» again: a key meant
     // for the stop question the run's end closed, or pressed again out of
     // habit, must not start a run nobody saw offered. The focus goes back
@@ -1114,6 +1230,7 @@ void CZent6ToShapeDlg::RestoreInputs()
         if (k < static_cast<int>(sheetsByKvs().size()))
             for (std::size_t i = 0; i < sheetsByKvs()[static_cast<size_t>(k)].size(); ++i)
                 if (sheetsByKvs()[static_cast<size_t>(k)][i].index == sheet) sheetList->setCurrentIndex(static_cast<int>(i) + 1);
+        UpdateSuggestion();
     } else {
         catalogue.Clear();
     }

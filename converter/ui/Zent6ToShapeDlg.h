@@ -11,6 +11,7 @@
 // to the UI thread.
 #include "converter/core/catalogue.h"
 #include "converter/core/fieldsets.h"
+#include "converter/core/nomenclature.h"
 #include "converter/core/run.h"
 #include "converter/ui/Templates.h"
 #include "tessel/layout/ProResize.h"
@@ -121,6 +122,17 @@ public:
     // north (N), written swapped. Kept in the profile; open previews follow.
     void SetSwapXY(bool swap);
     bool SwapXY() const { return swapXY_; }
+    // The coordinate system and axis order the chosen database's sheet names
+    // and coordinates suggest (made when a database is chosen), shown in the
+    // row «По данным БД» with its evidence; «Применить» takes it.
+    const zent6::PlacementSuggestion& Suggestion() const { return suggestion_; }
+    void OnApplySuggestion();
+    // «Рамки листов»: after a run that completed, the sheet index grid of the
+    // database beside the line target (else the point target), named
+    // FramesPath(); needs a coordinate system. Kept in the profile.
+    void SetWriteFrames(bool on);
+    bool WriteFrames() const { return writeFrames_; }
+    QString FramesPath() const;
     // The coordinate-system dialog; tests replace it so that no modal window
     // opens. It gets the current definition and returns the new one, or
     // nothing when cancelled.
@@ -204,6 +216,9 @@ private:
     QLineEdit* srsName = nullptr;         // the coordinate system by name
     QComboBox* axesList = nullptr;        // the axis order as the database stores it
     QCheckBox* styleCheck = nullptr;      // the QGIS style beside each shapefile
+    QLineEdit* suggestText = nullptr;     // what the data suggest, and why
+    QPushButton* suggestApply = nullptr;  // «Применить»
+    QCheckBox* framesCheck = nullptr;     // «Рамки листов»
 
     std::string pointFolder, pointName, lineFolder, lineName;
 
@@ -225,6 +240,11 @@ private:
     std::string prjWkt_;     // its ESRI WKT, taken when a run starts
     bool writeStyle_ = true;
     bool swapXY_ = false;
+    bool writeFrames_ = false;
+    zent6::PlacementSuggestion suggestion_;
+    void UpdateSuggestion();  // after a database was loaded
+    void ShowSuggestion();
+    void WriteFramesAfterRun(const zent6::RunSummary& summary);
     void RememberFieldSet(const zent6::FieldSet& set);
     void RestoreFieldSet(zent6::FieldSet& set, const QString& path);
     void LoadGisOptions();

@@ -75,7 +75,8 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
     // order (the table's own order jumped between columns).
     const std::vector<int> expected = {IDC_DB_PATH,      IDC_DB_SELECT,      IDC_KVS_LIST,      IDC_SHEET_LIST,
                                        IDC_PALETTE_SELECT, IDC_PALETTE_PATH, IDC_SRS_NAME,      IDC_SRS_CHANGE,
-                                       IDC_AXES,         IDC_STYLE,          IDC_POINT_PATH,    IDC_POINT_SELECT,
+                                       IDC_AXES,         IDC_STYLE,          IDC_SUGGEST_TEXT,  IDC_SUGGEST_APPLY,
+                                       IDC_FRAMES,       IDC_POINT_PATH,     IDC_POINT_SELECT,
                                        IDC_POINT_CLEAR,  IDC_LINE_PATH,      IDC_LINE_SELECT,   IDC_LINE_CLEAR,
                                        IDC_CHANGE_FIELDS, IDC_MODE_ADD,      IDC_MODE_OVERWRITE, IDC_ENCODING,
                                        IDC_EXECUTE,      IDC_CLOSE};
@@ -102,6 +103,8 @@ TEST_F(DialogTest, TemplateTabOrderAndLayoutFlags)
         // The row of the GIS choices, after those of the original form.
         {1027, 0x20021}, {1028, 0x20},    {1029, 0x20021}, {1030, 0x30},    {1031, 0x20},
         {1032, 0x20021}, {1033, 0x30},
+        // Its line of what the data suggest, and the sheet frames.
+        {1034, 0x20},    {1035, 0x20021}, {1036, 0x30},    {1037, 0x30},
     };
     std::vector<std::pair<int, int>> registered;
     for (const auto& area : dlg->GetAreas())
