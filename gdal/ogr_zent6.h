@@ -78,6 +78,12 @@ public:
     }
     OGRFeature* GetFeature(GIntBig fid) override;
 
+    // The domain "QGIS" (the item STYLE: the converter's style) is made when
+    // it is first asked for, so that a listed layer does not carry it.
+    const char* GetMetadataItem(const char* name, const char* domain = "") override;
+    char** GetMetadata(const char* domain = "") override;
+    char** GetMetadataDomainList() override;
+
     OGRFeature* GetNextRawFeature();
 
 private:
@@ -97,6 +103,7 @@ private:
     std::string StyleString(const zent6::PaletteColour& colour) const;
     bool KindMatches(const zent6::ObjectRecord& record) const;
     void ReportWarnings(zent6::ObjectFileReader& reader, std::size_t fileIndex);
+    void MakeStyle(const char* domain);
 
     OGRFeatureDefn* defn_ = nullptr;
     bool points_;
@@ -104,8 +111,9 @@ private:
     std::vector<LayerFile> files_;
     std::shared_ptr<const zent6::Palette> palette_;
 
-    // Sequential reading.
-    zent6::ObjectFileReader reader_;
+    // Sequential reading; the reader and its buffers are made by the first
+    // read, so that a layer that is only listed costs little.
+    std::unique_ptr<zent6::ObjectFileReader> reader_;
     std::size_t fileIndex_ = 0;
     bool opened_ = false;
     GIntBig nextFid_ = 0;
@@ -117,6 +125,7 @@ private:
     std::vector<FileStamp> stamps_;  // of each file, when the index was built
     bool indexBuilt_ = false;
     std::vector<bool> warned_;  // a damaged file is reported once
+    bool styleMade_ = false;
 };
 
 // The sheet index grid: one polygon per sheet whose name is nomenclature,
@@ -147,12 +156,30 @@ public:
     // database or an open option is wrong.
     bool Open(const char* path, CSLConstList openOptions);
 
+    ~OGRZent6DataSource() override;
+
     int GetLayerCount() override { return static_cast<int>(layers_.size()) + (frames_ ? 1 : 0); }
+    // A layer object is made when it is first asked for: a catalogue of tens
+    // of thousands of entries lists without making them all.
     OGRLayer* GetLayer(int i) override;
+    OGRLayer* GetLayerByName(const char* name) override;
     int TestCapability(const char*) override { return FALSE; }
 
 private:
+    // What a layer is made from, kept from the catalogue's read.
+    struct Entry {
+        std::string number, name;
+        std::vector<LayerFile> files;
+        std::shared_ptr<EntrySummary> summary;
+    };
+    std::string LayerName(std::size_t i) const;
+
+    std::vector<Entry> entries_;  // two layers each: points, lines
     std::vector<std::unique_ptr<OGRZent6Layer>> layers_;
+    std::shared_ptr<const zent6::Palette> palette_;
+    OGRSpatialReference* srs_ = nullptr;  // referenced; null for none
+    bool swapXY_ = false;
+    std::string evidence_;
     std::unique_ptr<OGRZent6FramesLayer> frames_;  // FRAMES=YES: after the entries' layers
 };
 

@@ -106,21 +106,15 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         auto summary = std::make_shared<EntrySummary>();
         summary->databaseFolder = path;
         summary->kvsNumber = number;
-        for (const bool points : {true, false}) {
-            auto layer = std::make_unique<OGRZent6Layer>(number + (points ? "_points" : "_lines"), points,
-                                                         files, palette, srs.get(), swapXY, summary);
-            layer->SetMetadataItem("DESCRIPTION", name.c_str());
-            layer->SetMetadataItem("KVS_NUMBER", number.c_str());
-            if (!evidence.empty()) layer->SetMetadataItem("SRS_EVIDENCE", evidence.c_str());
-            // The style the converter writes beside its shapefiles, for the
-            // QGIS plugin to apply: one style for both routes into QGIS.
-            layer->SetMetadataItem("STYLE",
-                                   zent6::QgisStyle(points ? zent6::StyleGeometry::Points : zent6::StyleGeometry::Lines,
-                                                    "COLORREF", "Text")
-                                       .c_str(),
-                                   "QGIS");
-            layers_.push_back(std::move(layer));
-        }
+        entries_.push_back({number, name, std::move(files), std::move(summary)});
+    }
+    layers_.resize(2 * entries_.size());
+    palette_ = palette;
+    swapXY_ = swapXY;
+    evidence_ = evidence;
+    if (srs) {
+        srs_ = srs.get();
+        srs_->Reference();
     }
     // FRAMES=YES: the sheet index grid, when the layers have a coordinate
     // system: every sheet that holds objects of some entry, in the sheet
@@ -145,10 +139,50 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     return true;
 }
 
+OGRZent6DataSource::~OGRZent6DataSource()
+{
+    layers_.clear();
+    if (srs_) srs_->Release();
+}
+
+std::string OGRZent6DataSource::LayerName(std::size_t i) const
+{
+    return entries_[i / 2].number + (i % 2 == 0 ? "_points" : "_lines");
+}
+
 OGRLayer* OGRZent6DataSource::GetLayer(int i)
 {
-    if (i >= 0 && i < static_cast<int>(layers_.size())) return layers_[static_cast<std::size_t>(i)].get();
+    if (i >= 0 && i < static_cast<int>(layers_.size())) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        if (!layers_[at]) {
+            const Entry& entry = entries_[at / 2];
+            const bool points = at % 2 == 0;
+            auto layer = std::make_unique<OGRZent6Layer>(LayerName(at), points, entry.files, palette_, srs_, swapXY_,
+                                                         entry.summary);
+            layer->SetMetadataItem("DESCRIPTION", entry.name.c_str());
+            layer->SetMetadataItem("KVS_NUMBER", entry.number.c_str());
+            if (!evidence_.empty()) layer->SetMetadataItem("SRS_EVIDENCE", evidence_.c_str());
+            layers_[at] = std::move(layer);
+        }
+        return layers_[at].get();
+    }
     if (frames_ && i == static_cast<int>(layers_.size())) return frames_.get();
+    return nullptr;
+}
+
+OGRLayer* OGRZent6DataSource::GetLayerByName(const char* name)
+{
+    if (!name) return nullptr;
+    // Without making every layer, as GDAL's own lookup would: the exact
+    // name first, then the name in any case.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            const std::string candidate = LayerName(i);
+            if (pass == 0 ? candidate == name : EQUAL(candidate.c_str(), name))
+                return GetLayer(static_cast<int>(i));
+        }
+    }
+    if (frames_ && EQUAL(frames_->GetName(), name)) return frames_.get();
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 // shapefiles, so feature ids match the shapes' record numbers.
 #include "gdal/ogr_zent6.h"
 
+#include "converter/core/qmlstyle.h"
+
 #include "converter/core/fileio.h"
 #include "platform/codepage.h"
 
@@ -140,9 +142,38 @@ OGRZent6Layer::~OGRZent6Layer()
     defn_->Release();
 }
 
+void OGRZent6Layer::MakeStyle(const char* domain)
+{
+    if (styleMade_ || !domain || !EQUAL(domain, "QGIS")) return;
+    styleMade_ = true;
+    // The style the converter writes beside its shapefiles, for the QGIS
+    // plugin to apply: one style for both routes into QGIS.
+    static const std::string pointStyle = zent6::QgisStyle(zent6::StyleGeometry::Points, "COLORREF", "Text");
+    static const std::string lineStyle = zent6::QgisStyle(zent6::StyleGeometry::Lines, "COLORREF", "Text");
+    OGRLayer::SetMetadataItem("STYLE", (points_ ? pointStyle : lineStyle).c_str(), "QGIS");
+}
+
+const char* OGRZent6Layer::GetMetadataItem(const char* name, const char* domain)
+{
+    MakeStyle(domain);
+    return OGRLayer::GetMetadataItem(name, domain);
+}
+
+char** OGRZent6Layer::GetMetadata(const char* domain)
+{
+    MakeStyle(domain);
+    return OGRLayer::GetMetadata(domain);
+}
+
+char** OGRZent6Layer::GetMetadataDomainList()
+{
+    MakeStyle("QGIS");
+    return OGRLayer::GetMetadataDomainList();
+}
+
 void OGRZent6Layer::ResetReading()
 {
-    reader_.close();
+    if (reader_) reader_->close();
     fileIndex_ = 0;
     opened_ = false;
     nextFid_ = 0;
@@ -249,9 +280,10 @@ OGRFeature* OGRZent6Layer::MakeFeature(GIntBig fid, std::size_t fileIndex, const
 OGRFeature* OGRZent6Layer::GetNextRawFeature()
 {
     zent6::ObjectRecord record;
-    if (!NextObject(reader_, fileIndex_, opened_, record, nullptr)) return nullptr;
-    if (swapXY_) return MakeFeature(nextFid_++, fileIndex_, record, reader_.ys(), reader_.xs());
-    return MakeFeature(nextFid_++, fileIndex_, record, reader_.xs(), reader_.ys());
+    if (!reader_) reader_ = std::make_unique<zent6::ObjectFileReader>();
+    if (!NextObject(*reader_, fileIndex_, opened_, record, nullptr)) return nullptr;
+    if (swapXY_) return MakeFeature(nextFid_++, fileIndex_, record, reader_->ys(), reader_->xs());
+    return MakeFeature(nextFid_++, fileIndex_, record, reader_->xs(), reader_->ys());
 }
 
 std::string OGRZent6Layer::StyleString(const zent6::PaletteColour& colour) const

@@ -56,11 +56,26 @@ class Iface:
     def mainWindow(self):
         return self.window
 
+    def messageBar(self):
+        from qgis.gui import QgsMessageBar
+        if not hasattr(self, "bar"):
+            self.bar = QgsMessageBar()
+        return self.bar
+
     def addLayerMenu(self):
         return self.layer_menu
 
     def addPluginToDatabaseMenu(self, name, action):
         self.database_menus.setdefault(name, []).append(action)
+
+    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
+        self.layer_actions = getattr(self, "layer_actions", []) + [action]
+
+    def addCustomActionForLayer(self, action, layer):
+        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
+
+    def removeCustomActionForLayerType(self, action):
+        self.layer_actions.remove(action)
 
     def removePluginDatabaseMenu(self, name, action):
         self.database_menus[name].remove(action)

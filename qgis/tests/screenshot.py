@@ -51,6 +51,15 @@ class Iface:
     def addPluginToDatabaseMenu(self, name, action):
         pass
 
+    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
+        self.layer_actions = getattr(self, "layer_actions", []) + [action]
+
+    def addCustomActionForLayer(self, action, layer):
+        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
+
+    def removeCustomActionForLayerType(self, action):
+        self.layer_actions.remove(action)
+
     def removePluginDatabaseMenu(self, name, action):
         pass
 

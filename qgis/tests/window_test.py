@@ -70,6 +70,15 @@ class Iface:
     def addPluginToDatabaseMenu(self, name, action):
         pass
 
+    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
+        self.layer_actions = getattr(self, "layer_actions", []) + [action]
+
+    def addCustomActionForLayer(self, action, layer):
+        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
+
+    def removeCustomActionForLayerType(self, action):
+        self.layer_actions.remove(action)
+
     def removePluginDatabaseMenu(self, name, action):
         pass
 
@@ -218,6 +227,30 @@ groups = [(node.name(), [child.name() for child in node.children()]) for node in
 want = [(e.title, [e.layer_title(n) for n in sorted(e.layers, key=lambda n: n.endswith("_lines"))])
         for e in entries[:2]]
 check(groups == want, "the layer tree holds a group per entry: %r, not %r" % (groups, want))
+QgsProject.instance().removeAllMapLayers()
+layer_tree.removeAllChildren()
+
+# A default style per layer of a database: kept for that entry and kind of
+# that database only, in QGIS's profile (not beside the folder), and applied
+# when such a layer arrives.
+def points_of(folder, number):
+    added = plugin.add_entry(folder, number)
+    return next(layer for layer in added if layer.geometryType() == 0)
+
+
+mine = points_of(db, entries[0].number)
+check(mine.id() in getattr(iface, "layer_action_layers", []), "the layer's menu offers the default style")
+mine.renderer().symbol().setSize(4.5)
+check(plugin.save_default_style(mine), "the default style is saved")
+check(not any(f.endswith(".qml") for f in os.listdir(home)), "no style is written beside the database")
+QgsProject.instance().removeAllMapLayers()
+layer_tree.removeAllChildren()
+sizes = {"same": points_of(db, entries[0].number).renderer().symbol().size(),
+         "other entry": points_of(db, entries[1].number).renderer().symbol().size(),
+         "other database": points_of(os.path.join(favourite, "Листы 1985"),
+                                     entries[0].number).renderer().symbol().size()}
+check(abs(sizes["same"] - 4.5) < 1e-9 and abs(sizes["other entry"] - 4.5) > 1e-6
+      and abs(sizes["other database"] - 4.5) > 1e-6, "the default style holds for its own layer only: %r" % sizes)
 QgsProject.instance().removeAllMapLayers()
 layer_tree.removeAllChildren()
 

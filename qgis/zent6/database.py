@@ -8,7 +8,7 @@ import os
 import re
 
 from osgeo import gdal
-from qgis.core import Qgis, QgsMessageLog, QgsProviderRegistry, QgsSettings, QgsVectorLayer
+from qgis.core import Qgis, QgsApplication, QgsMessageLog, QgsProviderRegistry, QgsSettings, QgsVectorLayer
 from qgis.PyQt.QtXml import QDomDocument
 
 MARKER = "ZENTBASE"
@@ -306,10 +306,57 @@ def _open_options(layer):
     return list(QgsProviderRegistry.instance().decodeUri("ogr", layer.source()).get("openOptions") or [])
 
 
+def _default_style_path(folder, layer_name):
+    """Where the user's default style of one layer of one database (its КВС
+    entry and kind) is kept: in QGIS's profile, never beside the data."""
+    base = os.path.join(QgsApplication.qgisSettingsDirPath(), "zent6", "styles",
+                        _settings_group(folder).rsplit("/", 1)[-1])
+    return os.path.join(base, layer_name + ".qml")
+
+
+def save_default_style(layer):
+    """Keeps the layer's style as the default of its database, entry and
+    kind; the text for the user (Russian) says where or why not."""
+    where = database_of(layer)
+    if where is None or not LAYER_NAME.match(where[1]):
+        return False, "Слой «%s» — не слой КВС БД ЗЕНТ 6" % layer.name()
+    document = QDomDocument()
+    message = layer.exportNamedStyle(document)
+    if message:
+        return False, "Стиль слоя «%s» не сохранён: %s" % (layer.name(), message)
+    path = _default_style_path(*where)
+    folder = os.path.dirname(path)
+    try:
+        os.makedirs(folder, exist_ok=True)
+        # Whole or not at all: the old file stays until the new one is complete.
+        temporary = os.path.join(folder, ".%s.%d.tmp" % (os.path.basename(path), os.getpid()))
+        with open(temporary, "w", encoding="utf-8") as f:
+            f.write(document.toString())
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(temporary, path)
+    except OSError as error:
+        return False, "Стиль слоя «%s» не сохранён: %s" % (layer.name(), error.strerror or error)
+    return True, "Стиль слоя «%s» сохранён по умолчанию для этого слоя БД %s" % (layer.name(), where[0])
+
+
+def default_style_document(folder, layer_name):
+    """The user's default style of the layer, or None."""
+    path = _default_style_path(folder, layer_name)
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return None
+    document = QDomDocument()
+    return document if document.setContent(text) else None
+
+
 def apply_style(layer):
-    """Draws the layer in its palette colours with labels from Text, as the
-    converter's .qml does, and notes in its metadata how its coordinate
-    system was found; False when no style could be had."""
+    """Draws the layer in the user's default style kept for this layer of
+    this database, else in its palette colours with labels from Text, as the
+    converter's .qml does; notes in its metadata how its coordinate system
+    was found. False when no style could be had."""
     where = database_of(layer)
     if where is None:
         return False
@@ -319,6 +366,7 @@ def apply_style(layer):
         report(str(error))
         return False
     _note_coordinate_system(layer, where[0], evidence)
+    document = default_style_document(*where) or document
     if document is None:
         return False
     ok, _message = layer.importNamedStyle(document)

@@ -4,7 +4,7 @@ database that comes into the project, a group per КВС entry in the layer
 tree, and the driver's warnings in the message bar and the log panel."""
 import os
 
-from qgis.core import Qgis, QgsApplication, QgsLayerTreeGroup, QgsProject, QgsSettings
+from qgis.core import Qgis, QgsApplication, QgsLayerTreeGroup, QgsMapLayerType, QgsProject, QgsSettings
 from qgis.gui import QgsDataItemGuiProvider, QgsGui
 from qgis.PyQt.QtWidgets import QAction, QFileDialog
 
@@ -123,6 +123,7 @@ class Zent6Plugin:
         self.provider = None
         self.gui_provider = None
         self.action = None
+        self.style_action = None
         self._shown = set()
 
     def initGui(self):
@@ -137,20 +138,29 @@ class Zent6Plugin:
         self.action.triggered.connect(self.open_database)
         self.iface.addLayerMenu().addAction(self.action)
         self.iface.addPluginToDatabaseMenu(MENU, self.action)
+        # The layer tree's menu of a database layer: its style as the default
+        # of that layer of that database (QGIS's own default style of a layer
+        # read from a folder would go beside the folder, for every layer).
+        self.style_action = QAction("Сохранить стиль по умолчанию для этого слоя БД ЗЕНТ 6", self.iface.mainWindow())
+        self.style_action.triggered.connect(self.save_default_style)
+        self.iface.addCustomActionForLayerType(self.style_action, MENU, QgsMapLayerType.VectorLayer, False)
         QgsProject.instance().layersAdded.connect(database.style_new_layers)
+        QgsProject.instance().layersAdded.connect(self._offer_style_action)
         QgsProject.instance().legendLayersAdded.connect(place_in_groups)
         self._reload_browser()
 
     def unload(self):
         QgsProject.instance().legendLayersAdded.disconnect(place_in_groups)
+        QgsProject.instance().layersAdded.disconnect(self._offer_style_action)
         QgsProject.instance().layersAdded.disconnect(database.style_new_layers)
+        self.iface.removeCustomActionForLayerType(self.style_action)
         self.iface.removePluginDatabaseMenu(MENU, self.action)
         self.iface.addLayerMenu().removeAction(self.action)
         QgsGui.dataItemGuiProviderRegistry().removeProvider(self.gui_provider)
         QgsApplication.dataItemProviderRegistry().removeProvider(self.provider)
         QgsApplication.messageLog().messageReceived.disconnect(self._show_in_bar)
         database.catch_driver_messages(False)
-        self.provider = self.gui_provider = self.action = None
+        self.provider = self.gui_provider = self.action = self.style_action = None
         self._reload_browser()
 
     def _reload_browser(self):
@@ -160,6 +170,23 @@ class Zent6Plugin:
         model = model() if model is not None else None
         if model is not None and model.initialized():
             model.reload()
+
+    def _offer_style_action(self, layers):
+        for layer in layers:
+            where = database.database_of(layer)
+            if where is not None and database.LAYER_NAME.match(where[1]):
+                self.iface.addCustomActionForLayer(self.style_action, layer)
+
+    def save_default_style(self, layer=None):
+        layer = layer or self.iface.activeLayer()
+        if layer is None:
+            return False
+        ok, text = database.save_default_style(layer)
+        if ok:
+            self.iface.messageBar().pushMessage(MENU, text, Qgis.Success, 5)
+        else:
+            self._fail(text)
+        return ok
 
     def _show_in_bar(self, text, tag, level):
         """The plugin's and the driver's warnings, each once, in the message
