@@ -68,6 +68,11 @@ class Iface:
     def addPluginToDatabaseMenu(self, name, action):
         self.database_menus.setdefault(name, []).append(action)
 
+    def pluginHelpMenu(self):
+        if not hasattr(self, "help_menu"):
+            self.help_menu = QMenu()
+        return self.help_menu
+
     def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
         self.layer_actions = getattr(self, "layer_actions", []) + [action]
 

@@ -51,6 +51,11 @@ class Iface:
     def addPluginToDatabaseMenu(self, name, action):
         pass
 
+    def pluginHelpMenu(self):
+        if not hasattr(self, "help_menu"):
+            self.help_menu = QMenu()
+        return self.help_menu
+
     def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
         self.layer_actions = getattr(self, "layer_actions", []) + [action]
 

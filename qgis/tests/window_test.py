@@ -70,6 +70,11 @@ class Iface:
     def addPluginToDatabaseMenu(self, name, action):
         pass
 
+    def pluginHelpMenu(self):
+        if not hasattr(self, "help_menu"):
+            self.help_menu = QMenu()
+        return self.help_menu
+
     def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
         self.layer_actions = getattr(self, "layer_actions", []) + [action]
 
@@ -307,7 +312,10 @@ for trick in ("x|layername=2_lines", "x|option:SRS=EPSG:4326"):
         check("|" in str(error), "the folder %r is refused with the reason: %s" % (trick, error))
     shutil.rmtree(os.path.join(scratch.name, "tricks"))
 
+check([a.text() for a in iface.help_menu.actions()] == ["ЗЕНТ 6"] and not iface.help_menu.actions()[0].icon().isNull(),
+      "«Справка ▸ Модули» has the plugin's entry, with its icon")
 plugin.unload()
+check(not iface.help_menu.actions(), "the plugin takes its help entry away")
 scratch.cleanup()
 if not failures:
     print("the plugin meets the cartographer in the QGIS window as it should")

@@ -2,10 +2,13 @@
 menu, the menu item «Открыть БД ЗЕНТ 6…», the styling of every layer of a
 database that comes into the project, a group per КВС entry in the layer
 tree, and the driver's warnings in the message bar and the log panel."""
+import glob
 import os
 
 from qgis.core import Qgis, QgsApplication, QgsLayerTreeGroup, QgsMapLayerType, QgsProject, QgsSettings
 from qgis.gui import QgsDataItemGuiProvider, QgsGui
+from qgis.PyQt.QtCore import QUrl
+from qgis.PyQt.QtGui import QDesktopServices, QIcon
 from qgis.PyQt.QtWidgets import QAction, QFileDialog
 
 from . import database
@@ -14,6 +17,21 @@ from .dialog import DatabaseDialog
 
 MENU = "ЗЕНТ 6"
 LAST_FOLDER = "zent6/last_folder"
+ICON = os.path.join(os.path.dirname(__file__), "icon.svg")
+HELP_PAGE = "Zent6ToShape_03000.HTML"
+
+
+def help_page():
+    """The help page «ЗЕНТ 6 в QGIS» installed with the suite (the plugin in
+    PREFIX/share/qgis/python/plugins, the pages in PREFIX/lib/…/zent10/HELP),
+    or None."""
+    prefix = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), *[os.pardir] * 5))
+    for pattern in ("lib/zent10/HELP", "lib/*/zent10/HELP", "lib64/zent10/HELP"):
+        for folder in sorted(glob.glob(os.path.join(glob.escape(prefix), pattern))):
+            page = os.path.join(folder, HELP_PAGE)
+            if os.path.isfile(page):
+                return page
+    return None
 # A layer tree group of one КВС entry: "<database's real path>|<number>",
 # and its place in the catalogue.
 GROUP_KEY = "zent6/entry"
@@ -133,11 +151,16 @@ class Zent6Plugin:
         QgsApplication.dataItemProviderRegistry().addProvider(self.provider)
         self.gui_provider = Zent6GuiProvider(self)
         QgsGui.dataItemGuiProviderRegistry().addProvider(self.gui_provider)
-        self.action = QAction(QgsApplication.getThemeIcon("/mActionAddOgrLayer.svg"), "Открыть БД ЗЕНТ 6…",
-                              self.iface.mainWindow())
+        self.action = QAction(QIcon(ICON), "Открыть БД ЗЕНТ 6…", self.iface.mainWindow())
         self.action.triggered.connect(self.open_database)
         self.iface.addLayerMenu().addAction(self.action)
         self.iface.addPluginToDatabaseMenu(MENU, self.action)
+        # «Справка ▸ Модули ▸ ЗЕНТ 6».
+        self.help_action = QAction(QIcon(ICON), MENU, self.iface.mainWindow())
+        self.help_action.triggered.connect(self.show_help)
+        help_menu = getattr(self.iface, "pluginHelpMenu", None)
+        if help_menu is not None:
+            help_menu().addAction(self.help_action)
         # The layer tree's menu of a database layer: its style as the default
         # of that layer of that database (QGIS's own default style of a layer
         # read from a folder would go beside the folder, for every layer).
@@ -154,6 +177,9 @@ class Zent6Plugin:
         QgsProject.instance().layersAdded.disconnect(self._offer_style_action)
         QgsProject.instance().layersAdded.disconnect(database.style_new_layers)
         self.iface.removeCustomActionForLayerType(self.style_action)
+        help_menu = getattr(self.iface, "pluginHelpMenu", None)
+        if help_menu is not None:
+            help_menu().removeAction(self.help_action)
         self.iface.removePluginDatabaseMenu(MENU, self.action)
         self.iface.addLayerMenu().removeAction(self.action)
         QgsGui.dataItemGuiProviderRegistry().removeProvider(self.gui_provider)
@@ -170,6 +196,14 @@ class Zent6Plugin:
         model = model() if model is not None else None
         if model is not None and model.initialized():
             model.reload()
+
+    def show_help(self):
+        page = help_page()
+        if page is None:
+            self._fail("Страница справки «ЗЕНТ 6 в QGIS» (%s) не найдена: она ставится с пакетом zent10 "
+                       "(lib/…/zent10/HELP); без него — файл HelpApp/help/%s исходников" % (HELP_PAGE, HELP_PAGE))
+            return
+        QDesktopServices.openUrl(QUrl.fromLocalFile(page))
 
     def _offer_style_action(self, layers):
         for layer in layers:
