@@ -9,7 +9,8 @@ the sheet frames beside the layers.
 
 Run by ctest on Qt's offscreen platform in the users' locale, with the
 driver's folder in GDAL_DRIVER_PATH:
-    python3 window_test.py PLUGIN_PARENT_DIR ZENT6_GEN
+    python3 window_test.py PLUGIN_PARENT_DIR ZENT6_GEN [ZENT6_BENCH_CATALOGUE]
+(the last makes a database whose coordinate system cannot be suggested).
 """
 import os
 import re
@@ -20,6 +21,7 @@ import tempfile
 
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 plugin_parent, generate = sys.argv[1], sys.argv[2]
+make_catalogue = sys.argv[3] if len(sys.argv) > 3 else None
 scratch = tempfile.TemporaryDirectory()
 home = os.path.join(scratch.name, "home")
 os.makedirs(home)
@@ -234,6 +236,26 @@ want = [(e.title, [e.layer_title(n) for n in sorted(e.layers, key=lambda n: n.en
 check(groups == want, "the layer tree holds a group per entry: %r, not %r" % (groups, want))
 QgsProject.instance().removeAllMapLayers()
 layer_tree.removeAllChildren()
+
+# No system can be suggested: the layer's metadata, the log and the message
+# bar say why and where to choose one.
+if make_catalogue:
+    unknown = os.path.join(scratch.name, "Без системы")
+    subprocess.run([make_catalogue, "--out", unknown, "--entries", "1", "--sheets", "1", "--files", "1"],
+                   check=True, capture_output=True)
+    del logged[:]
+    bar_before = len(iface.bar.items())
+    nowhere = QgsVectorLayer(database.layer_uri(unknown, "1_lines", database.Choices()), "без системы", "ogr")
+    QgsProject.instance().addMapLayer(nowhere)
+    app.processEvents()
+    history = " ".join(nowhere.metadata().history())
+    said = " ".join(text for tag, text, _level in logged if tag == "ЗЕНТ 6")
+    check(not nowhere.crs().isValid() and "не предложена" in history and "«Оси, система координат и палитра…»" in history,
+          "the metadata of a layer without a system says why and where to choose one: %r" % history)
+    check("«Оси, система координат и палитра…»" in said and len(iface.bar.items()) > bar_before,
+          "and so do the log and the message bar: %r" % said)
+    QgsProject.instance().removeAllMapLayers()
+    layer_tree.removeAllChildren()
 
 # A default style per layer of a database: kept for that entry and kind of
 # that database only, in QGIS's profile (not beside the folder), and applied
