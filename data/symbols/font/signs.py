@@ -140,8 +140,11 @@ def cemetery_small():
 
 
 def pylon():
-    # a power-line pylon: a ring with a dot
-    return ring(0, 0, 30, 9) + disc(0, 0, 9)
+    # a power-line pylon: a lattice tower, two legs meeting at the top, with
+    # its cross-arm and a brace (a well is a ring with a dot: the two must
+    # differ by more than their colour)
+    return (line((-26, -42), (0, 42), PEN) + line((26, -42), (0, 42), PEN) +
+            line((-30, 20), (30, 20), PEN) + line((-15, -8), (15, -8), PEN))
 
 
 def border_post():
