@@ -305,7 +305,7 @@ QgsProject.instance().removeAllMapLayers()
 # A palette that cannot be read: the window says why and keeps itself
 # open; a saved one that went missing is told in Russian when layers are
 # added.
-for bad_palette, reason in ((os.path.join(scratch.name, "нет.pal"), "нет"), (scratch.name, "папка")):
+for bad_palette, reason in ((os.path.join(scratch.name, "нет.pal"), "не найден"), (scratch.name, "папка")):
     dialog = plugin.edit_choices(db, run=False)
     dialog.palette.setFilePath(bad_palette)
     dialog.try_accept()

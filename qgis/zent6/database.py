@@ -190,7 +190,7 @@ def check_palette(path):
     if not path:
         return None
     if not os.path.lexists(path):
-        return "файла палитры %s нет" % path
+        return "файл палитры %s не найден" % path
     if os.path.isdir(path):
         return "%s — папка, а не файл палитры" % path
     try:

@@ -75,9 +75,7 @@ class DatabaseDialog(QDialog):
         self.crs.setNotSetText("По данным (предложение ниже)")
         self.crs.setCrs(crs_of(choices.srs))
         form.addRow("Система координат:", self.crs)
-        self.evidence = QLabel(database.suggestion(folder) or "Предложения по данным нет")
-        self.evidence.setWordWrap(True)
-        form.addRow("Предложение:", self.evidence)
+
         self.palette = QgsFileWidget()
         self.palette.setFilter("Палитры ЗЕНТ 6 (*.pal *.PAL)")
         self.palette.setDialogTitle("Палитра")
@@ -85,13 +83,19 @@ class DatabaseDialog(QDialog):
         self.palette.lineEdit().setPlaceholderText("Встроенная палитра")
         form.addRow("Палитра:", self.palette)
         layout.addLayout(form)
+        # The system and axis order the data suggest, and why: under the
+        # form, the whole width of the window, as many lines as it takes.
+        self.evidence = QLabel("Предложение по данным: " + (database.suggestion(folder) or "нет"))
+        self.evidence.setWordWrap(True)
+        self.evidence.setTextInteractionFlags(Qt.TextSelectableByMouse)
+        layout.addWidget(self.evidence)
         # Why the choices cannot be taken, shown until they can.
         self.problem = QLabel()
         self.problem.setWordWrap(True)
         self.problem.setStyleSheet("color: #b00000")
         self.problem.hide()
         layout.addWidget(self.problem)
-        self.setMinimumWidth(560)
+        self.setMinimumWidth(640)
 
         buttons = QDialogButtonBox(QDialogButtonBox.Ok | QDialogButtonBox.Cancel)
         buttons.button(QDialogButtonBox.Ok).setText("Добавить" if entries is not None else "Сохранить")
