@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # make demo: converts the sample database with zent6-convert, every КВС entry
 # with all its sheets, once with DOS (cp866) and once with Windows (cp1251)
-# tables, into <build>/demo-out/dos and <build>/demo-out/windows.
+# tables, into <build>/demo-out/dos and <build>/demo-out/windows; the second
+# time in the coordinate system the data suggest (--srs auto), with the sheet
+# index grid (--frames).
 #
 #   bash tools/demo.sh <build-dir>
 set -euo pipefail
@@ -26,9 +28,10 @@ run() {
 }
 
 run --db "$DB" --list
+run --db "$DB" --all --out-dir "$OUT/dos" --mode overwrite --encoding dos --palette "$BIN/Zent6.pal"
+run --db "$DB" --all --out-dir "$OUT/windows" --mode overwrite --encoding windows --palette "$BIN/Zent6.pal" \
+    --srs auto --frames "$OUT/windows/sheets.shp"
 for enc in dos windows; do
-  run --db "$DB" --all --out-dir "$OUT/$enc" --mode overwrite --encoding "$enc" --palette "$BIN/Zent6.pal"
-done
-for enc in dos windows; do
-  echo "$OUT/$enc: $(ls "$OUT/$enc" | wc -l) files ($(ls "$OUT/$enc" | grep -c '\.shp$') shapefiles with .shx, .dbf, .cpg and .qml)"
+  echo "$OUT/$enc: $(ls "$OUT/$enc" | wc -l) files, $(ls "$OUT/$enc" | grep -c '\.shp$') shapefiles" \
+       "($(ls "$OUT/$enc" | grep -c '\.prj$') with a .prj)"
 done

@@ -223,6 +223,8 @@ public:
         // replace a file without the user's word.
         if (!o_.frames.empty()) {
             std::error_code ec;
+            // --all makes its output folder; the frames may go into it.
+            if (o_.action == Action::ConvertAll) fs::create_directories(o_.outDir, ec);
             if (SameShapefile(o_.frames, o_.points) || SameShapefile(o_.frames, o_.lines))
                 return Refuse("Рамки листов и объекты нельзя записать в один Shape файл " + o_.frames,
                               zent6::CatalogueErrorCaption());

@@ -229,6 +229,18 @@ TEST(Placement, FramesAreTheSheetGridInTheChosenSystem)
     EXPECT_EQ(run_fixture::ReadShapes(s.out + "/frames").size(), 6u);
 }
 
+// With --all the frames may go into the output folder the run makes.
+TEST(Placement, FramesGoIntoTheFolderOfAllTheShapefiles)
+{
+    Sample s;
+    const std::string dir = s.dir.folder() + "all";
+    Result r = Tool({"--db", s.db, "--all", "--out-dir", dir, "--palette", s.palette, "--srs", "auto", "--frames",
+                     dir + "/sheets.shp", "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(run_fixture::ReadShapes(dir + "/sheets").size(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/1_lines.prj"));
+}
+
 // Objects stored on one sheet but lying in another: counted after the run
 // as a warning that names the sheet; the conversion itself goes on.
 TEST(Placement, ObjectsOutsideTheirSheetAreCountedNotRefused)
