@@ -67,7 +67,7 @@ dups=$(for p in "${packages[@]}"; do dpkg-deb -c "${deb[$p]}" | awk '$1 !~ /^d/ 
 [ -z "$dups" ] || { echo "$dups"; fail "files in two packages"; }
 # (The QGIS plugin's folder is QGIS's own; nothing else may name QGIS.)
 if cat "$tmp"/*.list |
-   grep -vE '^/usr/share/qgis(/python(/plugins(/zent6(/[a-z_]+\.(py|txt))?)?)?)?$|^/usr/share/doc/qgis-plugin-zent6(/.*)?$' |
+   grep -vE '^/usr/share/qgis(/python(/plugins(/zent6(/[a-z_]+\.(py|txt|svg))?)?)?)?$|^/usr/share/doc/qgis-plugin-zent6(/.*)?$' |
    grep -iE 'gtest|gmock|_tests$|qgis|bench'; then fail "test-only files packaged"; fi
 
 # The tools package and what it depends on name no Qt GUI library: a server
