@@ -16,27 +16,13 @@
 #include "platform/codepage.h"
 #include "platform/event.h"
 #include "run_fixture.h"
+#include "tool_fixture.h"
 #include "temp_dir.h"
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-Result Tool(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    platform::ManualResetEvent cancel;
-    std::atomic<bool> interrupted{false};
-    zent6cli::ToolIo io{out, err, cancel, &interrupted, false, {}};
-    Result r;
-    r.code = zent6cli::RunTool(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using tool_fixture::Result;
+using tool_fixture::Tool;
 
 // The generated sample database (the one `make demo` converts) and a
 // palette, in a folder of their own.

@@ -18,6 +18,7 @@
 #include "platform/event.h"
 #include "listener.h"
 #include "run_fixture.h"
+#include "tool_fixture.h"
 #include "temp_dir.h"
 
 using run_fixture::MakeObject;
@@ -60,25 +61,8 @@ struct Db {
     }
 };
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-Result Tool(std::vector<std::string> args, std::function<void(platform::ManualResetEvent&, std::atomic<bool>&)>
-                                               onPoll = nullptr)
-{
-    std::ostringstream out, err;
-    platform::ManualResetEvent cancel;
-    std::atomic<bool> interrupted{false};
-    zent6cli::ToolIo io{out, err, cancel, &interrupted, false, {}};
-    if (onPoll) io.onPoll = [&]() { onPoll(cancel, interrupted); };
-    Result r;
-    r.code = zent6cli::RunTool(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using tool_fixture::Result;
+using tool_fixture::Tool;
 
 } // namespace
 

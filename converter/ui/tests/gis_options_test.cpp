@@ -30,16 +30,6 @@ std::string ReadAll(const std::string& path)
 
 class GisOptionsTest : public ConversionTest {
 protected:
-    // One run of the sample database into new point and line targets.
-    void RunInto(const std::string& name)
-    {
-        ChoosePoints(out + name + "_p.shp");
-        ChooseLines(out + name + "_l.shp");
-        Click(IDC_CHANGE_FIELDS);
-        Click(IDC_EXECUTE);
-        ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
-        QCoreApplication::processEvents();
-    }
 
     QAction* MenuAction(QMenu& menu, const char* name)
     {

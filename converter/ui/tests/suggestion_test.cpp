@@ -21,15 +21,6 @@ namespace {
 
 class SuggestionTest : public ConversionTest {
 protected:
-    void RunInto(const std::string& name)
-    {
-        ChoosePoints(out + name + "_p.shp");
-        ChooseLines(out + name + "_l.shp");
-        Click(IDC_CHANGE_FIELDS);
-        Click(IDC_EXECUTE);
-        ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
-        QCoreApplication::processEvents();
-    }
     QLineEdit* Text() { return dlg->Control<QLineEdit>(IDC_SUGGEST_TEXT); }
     QPushButton* Apply() { return dlg->Control<QPushButton>(IDC_SUGGEST_APPLY); }
 

@@ -168,6 +168,17 @@ protected:
         std::filesystem::create_directories(data.path() / "out");
         out = data.folder() + "out/";
     }
+    // One run of the chosen database into new point and line targets
+    // out/<name>_p.shp and out/<name>_l.shp, with the default fields.
+    void RunInto(const std::string& name)
+    {
+        ChoosePoints(out + name + "_p.shp");
+        ChooseLines(out + name + "_l.shp");
+        Click(zent6::IDC_CHANGE_FIELDS);
+        Click(zent6::IDC_EXECUTE);
+        ASSERT_TRUE(WaitUntil([&] { return !dlg->InProcess(); }));
+        QCoreApplication::processEvents();
+    }
     std::string out;
 };
 
