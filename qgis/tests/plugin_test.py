@@ -42,51 +42,11 @@ app.initQgis()
 from zent6 import database  # noqa: E402
 from zent6.browser import Zent6DataItemProvider  # noqa: E402
 import zent6  # noqa: E402
-from qgis.PyQt.QtWidgets import QMainWindow, QMenu  # noqa: E402
+from fake_iface import FakeIface  # noqa: E402
+from qgis.PyQt.QtWidgets import QMenu  # noqa: E402
 
 
-class Iface:
-    """The part of QGIS's interface the plugin uses."""
-
-    def __init__(self):
-        self.window = QMainWindow()
-        self.layer_menu = QMenu()
-        self.database_menus = {}
-
-    def mainWindow(self):
-        return self.window
-
-    def messageBar(self):
-        from qgis.gui import QgsMessageBar
-        if not hasattr(self, "bar"):
-            self.bar = QgsMessageBar()
-        return self.bar
-
-    def addLayerMenu(self):
-        return self.layer_menu
-
-    def addPluginToDatabaseMenu(self, name, action):
-        self.database_menus.setdefault(name, []).append(action)
-
-    def pluginHelpMenu(self):
-        if not hasattr(self, "help_menu"):
-            self.help_menu = QMenu()
-        return self.help_menu
-
-    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
-        self.layer_actions = getattr(self, "layer_actions", []) + [action]
-
-    def addCustomActionForLayer(self, action, layer):
-        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
-
-    def removeCustomActionForLayerType(self, action):
-        self.layer_actions.remove(action)
-
-    def removePluginDatabaseMenu(self, name, action):
-        self.database_menus[name].remove(action)
-
-
-iface = Iface()
+iface = FakeIface()
 plugin = zent6.classFactory(iface)
 plugin.initGui()
 check([a.text() for a in iface.layer_menu.actions()] == ["Открыть БД ЗЕНТ 6…"],

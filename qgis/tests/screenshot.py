@@ -21,15 +21,14 @@ os.environ["HOME"] = home
 os.environ["XDG_CONFIG_HOME"] = os.path.join(scratch.name, "config")
 
 from qgis.core import QgsApplication, QgsProject  # noqa: E402
-from qgis.gui import (QgsBrowserGuiModel, QgsBrowserTreeView, QgsLayerTreeView,  # noqa: E402
-                      QgsMessageBar)
+from qgis.gui import QgsBrowserGuiModel, QgsBrowserTreeView, QgsLayerTreeView  # noqa: E402
 from qgis.core import QgsBrowserProxyModel, QgsLayerTreeModel  # noqa: E402
-from qgis.PyQt.QtWidgets import QMainWindow, QMenu  # noqa: E402
 
 sys.path.insert(0, plugin_parent)
 app = QgsApplication([], True)
 app.initQgis()
 import zent6  # noqa: E402
+from fake_iface import FakeIface  # noqa: E402
 from zent6 import database  # noqa: E402
 
 for name in ("Карта области", "Листы 1985"):
@@ -37,45 +36,7 @@ for name in ("Карта области", "Листы 1985"):
 os.makedirs(os.path.join(home, "Документы"))
 
 
-class Iface:
-    def __init__(self):
-        self.window = QMainWindow()
-        self.model = QgsBrowserGuiModel()
-
-    def mainWindow(self):
-        return self.window
-
-    def addLayerMenu(self):
-        return QMenu()
-
-    def addPluginToDatabaseMenu(self, name, action):
-        pass
-
-    def pluginHelpMenu(self):
-        if not hasattr(self, "help_menu"):
-            self.help_menu = QMenu()
-        return self.help_menu
-
-    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
-        self.layer_actions = getattr(self, "layer_actions", []) + [action]
-
-    def addCustomActionForLayer(self, action, layer):
-        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
-
-    def removeCustomActionForLayerType(self, action):
-        self.layer_actions.remove(action)
-
-    def removePluginDatabaseMenu(self, name, action):
-        pass
-
-    def messageBar(self):
-        return QgsMessageBar()
-
-    def browserModel(self):
-        return self.model
-
-
-iface = Iface()
+iface = FakeIface(QgsBrowserGuiModel())
 plugin = zent6.classFactory(iface)
 plugin.initGui()
 model = iface.model

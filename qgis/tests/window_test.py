@@ -32,9 +32,7 @@ os.environ["XDG_CONFIG_HOME"] = os.path.join(scratch.name, "config")
 from qgis.core import (Qgis, QgsApplication, QgsBrowserModel, QgsCoordinateReferenceSystem,  # noqa: E402
                        QgsCoordinateTransform, QgsLayerTreeGroup, QgsProject, QgsProviderRegistry,
                        QgsVectorLayer)
-from qgis.gui import QgsMessageBar  # noqa: E402
-from qgis.PyQt.QtCore import QLocale, QModelIndex  # noqa: E402
-from qgis.PyQt.QtWidgets import QMainWindow, QMenu  # noqa: E402
+from qgis.PyQt.QtCore import QLocale  # noqa: E402
 
 sys.path.insert(0, plugin_parent)
 failures = []
@@ -50,50 +48,8 @@ app = QgsApplication([], True)
 app.initQgis()
 
 import zent6  # noqa: E402
+from fake_iface import FakeIface  # noqa: E402
 from zent6 import database  # noqa: E402
-
-
-class Iface:
-    """The part of QGIS's interface the plugin uses, with a Browser QGIS
-    has not set up yet when the plugin starts (as at QGIS's start)."""
-
-    def __init__(self):
-        self.window = QMainWindow()
-        self.layer_menu = QMenu()
-        self.bar = QgsMessageBar()
-        self.model = QgsBrowserModel()
-
-    def mainWindow(self):
-        return self.window
-
-    def addLayerMenu(self):
-        return self.layer_menu
-
-    def addPluginToDatabaseMenu(self, name, action):
-        pass
-
-    def pluginHelpMenu(self):
-        if not hasattr(self, "help_menu"):
-            self.help_menu = QMenu()
-        return self.help_menu
-
-    def addCustomActionForLayerType(self, action, menu, layer_type, all_layers):
-        self.layer_actions = getattr(self, "layer_actions", []) + [action]
-
-    def addCustomActionForLayer(self, action, layer):
-        self.layer_action_layers = getattr(self, "layer_action_layers", []) + [layer.id()]
-
-    def removeCustomActionForLayerType(self, action):
-        self.layer_actions.remove(action)
-
-    def removePluginDatabaseMenu(self, name, action):
-        pass
-
-    def messageBar(self):
-        return self.bar
-
-    def browserModel(self):
-        return self.model
 
 
 def generate_db(path):
@@ -110,7 +66,9 @@ plain = QgsBrowserModel()
 plain.initialize()
 plain_roots = [plain.data(plain.index(r, 0)) for r in range(plain.rowCount())]
 
-iface = Iface()
+# A Browser QGIS has not set up yet when the plugin starts (as at QGIS's
+# start).
+iface = FakeIface(QgsBrowserModel())
 plugin = zent6.classFactory(iface)
 plugin.initGui()
 logged = []
