@@ -8,6 +8,7 @@
 #
 # Goal: the large catalogue lists in under a second.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/stats.sh"
 
 BUILD=${1:-build}
 BIN=$(cd "$BUILD/bin" && pwd)
@@ -39,10 +40,7 @@ for _ in $(seq "$ROUNDS"); do
   list "$WORK/big" big
 done
 
-stats() {  # file
-  sort -n "$1" | awk '{ v[NR] = $1 } END { printf "min %.2f s  median %.2f s  max %.2f s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 echo
 echo "catalogue listing ($(grep -c . "$WORK/big.out") lines), build type $(grep -m1 CMAKE_BUILD_TYPE "$BUILD/CMakeCache.txt" | cut -d= -f2)"
-echo "  65535 x 8000: $(stats "$WORK/big.times")   (goal < 1 s)"
-echo "  floor 1 x 1:  $(stats "$WORK/small.times")"
+echo "  65535 x 8000: $(seconds "$WORK/big.times")   (goal < 1 s)"
+echo "  floor 1 x 1:  $(seconds "$WORK/small.times")"

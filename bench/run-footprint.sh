@@ -18,6 +18,7 @@
 # Goals: the conversion's peak memory <= 30 MB; the driver adds no GUI
 # toolkit to a GDAL program (a few MB at most to ogrinfo --formats).
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/stats.sh"
 
 BUILD=${1:-build-release}
 BIN=$(cd "$BUILD/bin" && pwd)
@@ -69,11 +70,6 @@ done
 grep -q '^  ZENT6 ' "$WORK/formats.out" || { echo "run-footprint: ogrinfo does not list the ZENT6 driver" >&2; exit 1; }
 ! grep -q '^  ZENT6 ' "$WORK/plain.out" || { echo "run-footprint: the plain ogrinfo lists the ZENT6 driver" >&2; exit 1; }
 
-stats() {  # file column -> "min median max"
-  awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%s %s %s", v[1], m, v[NR] }'
-}
 label() {
   case $1 in
     convert) echo "zent6-convert, $OBJECTS objects" ;;

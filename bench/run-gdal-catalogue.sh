@@ -11,6 +11,7 @@
 #   bash bench/run-gdal-catalogue.sh <build-dir>
 #   BENCH_ENTRIES=20000 BENCH_ROUNDS=3 bash bench/run-gdal-catalogue.sh build
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/stats.sh"
 
 BUILD=${1:-build}
 BIN=$(cd "$BUILD/bin" && pwd)
@@ -52,15 +53,12 @@ for round in $(seq "$ROUNDS"); do
   done
 done
 
-stats() {  # file
-  sort -n "$1" | awk '{ v[NR] = $1 } END { printf "min %.2f s  median %.2f s  max %.2f s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 memory() {  # file
   awk '{ print $2 }' "$1" | sort -n | awk '{ v[NR] = $1 } END { printf "median peak %d MB", v[int((NR + 1) / 2)] / 1024 }'
 }
 echo
 echo "driver catalogue, $ENTRIES entries ($(grep -c . "$WORK/list-big.out") layers listed), build type ${BUILD_TYPE:-none}, $ROUNDS rounds"
 for task in list one; do
-  echo "  $task $ENTRIES: $(stats "$WORK/$task-big.times")  $(memory "$WORK/$task-big.times")"
-  echo "  $task floor: $(stats "$WORK/$task-small.times")  $(memory "$WORK/$task-small.times")"
+  echo "  $task $ENTRIES: $(seconds "$WORK/$task-big.times")  $(memory "$WORK/$task-big.times")"
+  echo "  $task floor: $(seconds "$WORK/$task-small.times")  $(memory "$WORK/$task-small.times")"
 done

@@ -19,6 +19,7 @@
 #   bash bench/run-gdal.sh <build-dir>
 #   BENCH_OBJECTS=200000 BENCH_ROUNDS=3 bash bench/run-gdal.sh build
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/stats.sh"
 
 BUILD=${1:-build}
 BIN=$(cd "$BUILD/bin" && pwd)
@@ -85,11 +86,6 @@ for r in $(seq "$ROUNDS"); do
   run first-zent6 bash -c first_zent6
 done
 
-stats() {  # file column -> "min median max"
-  awk -v c="$2" '{ print $c }' "$1" | sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%s %s %s", v[1], m, v[NR] }'
-}
 label() {
   case $1 in
     info-zent6) echo "ogrinfo -al -so, ZENT6 driver" ;;

@@ -12,6 +12,7 @@
 #   bash bench/run-qgis-picture.sh <build-dir>
 #   BENCH_OBJECTS=100000 BENCH_ROUNDS=3 bash bench/run-qgis-picture.sh build
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/stats.sh"
 
 BUILD=${1:-build}
 BIN=$(cd "$BUILD/bin" && pwd)
@@ -47,10 +48,7 @@ for round in $(seq "$ROUNDS"); do
   done
 done
 
-stats() {  # file
-  sort -n "$1" | awk '{ v[NR] = $1 } END { printf "min %.2f s  median %.2f s  max %.2f s", v[1], v[int((NR + 1) / 2)], v[NR] }'
-}
 echo "first full picture of the line layer, $OBJECTS objects, build type ${BUILD_TYPE:-none}, $ROUNDS rounds"
-echo "  our style (labels from 1:50 000): $(stats "$WORK/style.times")"
-echo "  labels off:                       $(stats "$WORK/nolabels.times")"
-echo "  labels at every scale:            $(stats "$WORK/alllabels.times")"
+echo "  our style (labels from 1:50 000): $(seconds "$WORK/style.times")"
+echo "  labels off:                       $(seconds "$WORK/nolabels.times")"
+echo "  labels at every scale:            $(seconds "$WORK/alllabels.times")"

@@ -29,6 +29,21 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
         palette->SetBytes(zent6::DefaultPaletteBytes());
     }
 
+    // The converter's rules: the same catalogue, refused where the converter
+    // refuses it, with the same warnings.
+    zent6::Catalogue catalogue;
+    if (catalogue.Open(path) != zent6::Catalogue::Status::Loaded) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: %s", path,
+                 catalogue.errorText().c_str());
+        return false;
+    }
+    if (catalogue.kvsNumbers().empty()) {
+        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: Отсутствуют КВС", path);
+        return false;
+    }
+    for (const std::string& warning : catalogue.warnings())
+        CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", warning.c_str());
+
     // Reference counted: each layer's geometry field holds a reference.
     struct SrsRelease {
         void operator()(OGRSpatialReference* s) const { s->Release(); }
@@ -41,7 +56,7 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
     std::string suggested, evidence;
     int suggestedSwap = 0;
     if (srsOption && EQUAL(srsOption, "AUTO")) {
-        const zent6::PlacementSuggestion s = zent6::SuggestPlacementForDatabase(path);
+        const zent6::PlacementSuggestion s = zent6::SuggestPlacementForCatalogue(catalogue);
         evidence = s.text;
         suggested = s.definition;
         suggestedSwap = s.eastingIs;
@@ -75,21 +90,6 @@ bool OGRZent6DataSource::Open(const char* path, CSLConstList openOptions)
 
     const char* swapOption = CSLFetchNameValue(openOptions, "SWAP_XY");
     const bool swapXY = swapOption ? CPLTestBool(swapOption) : suggestedSwap == 2;
-
-    // The converter's rules: the same catalogue, refused where the converter
-    // refuses it, with the same warnings.
-    zent6::Catalogue catalogue;
-    if (catalogue.Open(path) != zent6::Catalogue::Status::Loaded) {
-        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: %s", path,
-                 catalogue.errorText().c_str());
-        return false;
-    }
-    if (catalogue.kvsNumbers().empty()) {
-        CPLError(CE_Failure, CPLE_OpenFailed, "ZENT6: %s: Отсутствуют КВС", path);
-        return false;
-    }
-    for (const std::string& warning : catalogue.warnings())
-        CPLError(CE_Warning, CPLE_AppDefined, "ZENT6: %s", warning.c_str());
 
     const auto& numbers = catalogue.kvsNumbers();
     for (std::size_t k = 0; k < numbers.size(); ++k) {

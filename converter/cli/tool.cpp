@@ -308,7 +308,7 @@ private:
     int ApplySuggestion()
     {
         const zent6::PlacementSuggestion s =
-            zent6::SuggestPlacementForDatabase(o_.db, o_.action == Action::Convert ? *o_.kvs : -1);
+            zent6::SuggestPlacementForCatalogue(catalogue_, o_.action == Action::Convert ? *o_.kvs : -1);
         if (o_.srsAuto && s.definition.empty())
             return Refuse("Система координат не определена по данным: " + Printable(s.text) +
                               ". Укажите её: --srs EPSG:N",
@@ -399,7 +399,7 @@ private:
         // The coordinate system the data suggest, as a comment line after
         // the entries (a script reading the list skips lines with "#").
         if (!catalogue_.kvsNumbers().empty())
-            io_.out << "# система координат по данным: " << Printable(zent6::SuggestPlacementForDatabase(o_.db).text)
+            io_.out << "# система координат по данным: " << Printable(zent6::SuggestPlacementForCatalogue(catalogue_).text)
                     << "\n";
         return kExitDone;
     }

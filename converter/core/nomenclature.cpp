@@ -634,24 +634,46 @@ PlacementSuggestion SuggestPlacementForDatabase(const std::string& folder, std::
         s.text = c.errorText().empty() ? "БД не прочитана" : c.errorText();
         return s;
     }
-    // Sheets by index, in the order of the sheet list.
-    std::map<std::int32_t, PlacementEvidence::Sheet> byIndex;
-    ObjectFileReader reader(64 * 1024);
-    ObjectRecord r;
-    constexpr std::size_t kMaxValuesPerSheet = 4096;
+    return SuggestPlacementForCatalogue(c, kvsNumber, objectsPerFile);
+}
+
+PlacementSuggestion SuggestPlacementForCatalogue(const Catalogue& c, std::int32_t kvsNumber, int objectsPerFile)
+{
+    // Sheets by index, in the order of the sheet list, with the entries
+    // that have an object file on each.
+    struct Candidate {
+        PlacementEvidence::Sheet sheet;
+        std::vector<int> entries;
+    };
+    std::map<std::int32_t, Candidate> byIndex;
     for (std::size_t k = 0; k < c.kvsNumbers().size(); ++k) {
         if (kvsNumber >= 0 && c.kvsNumbers()[k] != kvsNumber) continue;
         for (const SheetEntry& e : c.sheetsByKvs()[k]) {
-            auto& sheet = byIndex[e.index];
-            sheet.name = e.label;
-            if (sheet.first.size() >= kMaxValuesPerSheet || !reader.open(c.ObjectFilePath(static_cast<int>(k), e.index)))
+            Candidate& candidate = byIndex[e.index];
+            candidate.sheet.name = e.label;
+            candidate.entries.push_back(static_cast<int>(k));
+        }
+    }
+    // Every name counts, but a sample of the coordinates is enough: at most
+    // kSampledSheets sheets spread over the list, a few files each (a
+    // catalogue of 65,535 entries on 8,000 sheets is listed in a second).
+    constexpr std::size_t kSampledSheets = 256, kFilesPerSheet = 4, kMaxValuesPerSheet = 4096;
+    const std::size_t step = std::max<std::size_t>(1, (byIndex.size() + kSampledSheets - 1) / kSampledSheets);
+    ObjectFileReader reader(64 * 1024);
+    ObjectRecord r;
+    std::size_t i = 0;
+    for (auto& [index, candidate] : byIndex) {
+        if (i++ % step != 0) continue;
+        PlacementEvidence::Sheet& sheet = candidate.sheet;
+        for (std::size_t f = 0; f < candidate.entries.size() && f < kFilesPerSheet; ++f) {
+            if (sheet.first.size() >= kMaxValuesPerSheet || !reader.open(c.ObjectFilePath(candidate.entries[f], index)))
                 continue;
             for (int n = 0; n < objectsPerFile && sheet.first.size() < kMaxValuesPerSheet && reader.next(r); ++n) {
                 if (!AllFinite(reader.xs(), reader.ys())) continue;
                 // Every vertex of a short object; a few of a long one.
                 const std::size_t count = reader.xs().size();
-                const std::size_t step = count > 16 ? count / 16 : 1;
-                for (std::size_t v = 0; v < count; v += step) {
+                const std::size_t every = count > 16 ? count / 16 : 1;
+                for (std::size_t v = 0; v < count; v += every) {
                     sheet.first.push_back(reader.xs()[v]);
                     sheet.second.push_back(reader.ys()[v]);
                 }
@@ -660,7 +682,7 @@ PlacementSuggestion SuggestPlacementForDatabase(const std::string& folder, std::
         }
     }
     PlacementEvidence evidence;
-    for (auto& [index, sheet] : byIndex) evidence.sheets.push_back(std::move(sheet));
+    for (auto& [index, candidate] : byIndex) evidence.sheets.push_back(std::move(candidate.sheet));
     return SuggestPlacement(evidence);
 }
 

@@ -90,10 +90,15 @@ struct PlacementSuggestion {
 PlacementSuggestion SuggestPlacement(const PlacementEvidence& evidence);
 
 // The same for a database folder: the sheets of every КВС entry (or of the
-// entry numbered kvsNumber when it is not negative) and up to
-// `objectsPerFile` objects of each object file. `text` says when the folder
-// cannot be read.
+// entry numbered kvsNumber when it is not negative), and up to
+// `objectsPerFile` objects of a few object files each of at most 256 sheets
+// spread over the sheet list. `text` says when the folder cannot be read.
 PlacementSuggestion SuggestPlacementForDatabase(const std::string& folder, std::int32_t kvsNumber = -1,
                                                 int objectsPerFile = 64);
+// The same for a catalogue already read (Catalogue::Open), which a caller
+// that has one need not read a second time.
+class Catalogue;
+PlacementSuggestion SuggestPlacementForCatalogue(const Catalogue& catalogue, std::int32_t kvsNumber = -1,
+                                                 int objectsPerFile = 64);
 
 }  // namespace zent6

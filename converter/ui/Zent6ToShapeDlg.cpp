@@ -405,7 +405,7 @@ void CZent6ToShapeDlg::UpdateSuggestion()
 {
     suggestion_ = dbPath->text().isEmpty() || catalogue.kvsNumbers().empty()
                       ? zent6::PlacementSuggestion{}
-                      : zent6::SuggestPlacementForDatabase(Native(dbPath->text()));
+                      : zent6::SuggestPlacementForCatalogue(catalogue);
     ShowSuggestion();
 }
 
